@@ -119,22 +119,22 @@ double TwofoldInputWithUpperWarning::readSensor(FbDoNode input, FbDoNode output,
     return value;
 }
 
-void TwofoldInputWithUpperWarning::choose(double x1, uint32_t s1, bool bad1, bool high1, double x2,
-                                          uint32_t s2, bool bad2, bool high2) {
+void TwofoldInputWithUpperWarning::choose(const Sample& sensor1, const Sample& sensor2) {
     uint32_t rule = 5;
-    if (!bad1 && !high1) {
+    if (sensor1.isBelowLimit()) {
         rule = 1;
-    } else if (!bad2 && !high2) {
+    } else if (sensor2.isBelowLimit()) {
         rule = 2;
-    } else if (!bad1) {
+    } else if (!sensor1.bad && (sensor1.isCountable() || !sensor2.isCountable())) {
         rule = 3;
-    } else if (!bad2) {
+    } else if (!sensor2.bad) {
         rule = 4;
     }
     TARVO_TRACE(Tarvo_GetTraceSelector(), kFirstRuleTrace + ((rule - 1) << 4), TraceFormat());
     const bool first = (rule == 1 || rule == 3 || rule == 5);
-    myChosenValue = first ? x1 : x2;
-    myChosenStatus = first ? s1 : s2;
+    const Sample& chosen = first ? sensor1 : sensor2;
+    myChosenValue = chosen.value;
+    myChosenStatus = chosen.status;
     if (rule == 5) {
         myChosenStatus |= kStatusOutOfOrder;
     }
@@ -152,7 +152,7 @@ void TwofoldInputWithUpperWarning::process(bool* alarm, bool* warning, bool* inp
     const bool bad2 = !isUsable(s2);
     const bool high1 = myWarning.isHigh(x1);
     const bool high2 = myWarning.isHigh(x2);
-    choose(x1, s1, bad1, high1, x2, s2, bad2, high2);
+    choose(Sample{x1, s1, bad1, high1}, Sample{x2, s2, bad2, high2});
 
     const bool debounced = myWarning.evaluate(myChosenValue);
     const bool failed1 = bad1 && !myStartUp.isPending();

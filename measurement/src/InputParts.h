@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "DebounceCounter.h"
@@ -49,8 +50,11 @@ class UpperWarning {
     // is). False when the limit is not in use (the debounce keeps its state) or while the reset
     // node holds the warning off (the debounce restarts).
     bool evaluate(double value);
-    // True when the limit is in use and `value` is at or above it.
-    bool isHigh(double value) const { return myLimit.valid && value >= myLimit.value; }
+    // True when the limit is in use and `value` is at or above it; a NaN or infinite value
+    // counts as at the limit (it is never below it).
+    bool isHigh(double value) const {
+        return myLimit.valid && (!std::isfinite(value) || value >= myLimit.value);
+    }
 
   private:
     DoubleParameter myLimit;
@@ -73,7 +77,8 @@ class InputWithUpperWarning : public SimpleInput {
 };
 
 // Two oxygen sensors: both are read and published, one is chosen as the value to use
-// (preferring a usable one below the warning limit, sensor 1 first), and the four flags
+// (preferring a good one below the warning limit, sensor 1 first; a NaN or infinite sample only
+// when the other sensor has no good finite one), and the four flags
 // `alarm`, `warning`, `inputFailure`, `sensorFailure` are assigned every cycle.
 class TwofoldInputWithUpperWarning {
   public:
@@ -98,9 +103,20 @@ class TwofoldInputWithUpperWarning {
   private:
     // Reads one sensor's input and publishes it on its output; returns the value.
     static double readSensor(FbDoNode input, FbDoNode output, uint32_t* status);
+    // One sensor's sample as the choice sees it.
+    struct Sample {
+        double value;
+        uint32_t status;
+        bool bad;   // the status is not usable
+        bool high;  // at or above the warning limit in use (a NaN or infinite value is)
+        // Good and finite: a value the means can count.
+        bool isCountable() const { return !bad && std::isfinite(value); }
+        // Countable and not at or above the limit.
+        bool isBelowLimit() const { return isCountable() && !high; }
+    };
+
     // Chooses the sensor to use by the first rule that applies.
-    void choose(double x1, uint32_t s1, bool bad1, bool high1, double x2, uint32_t s2, bool bad2,
-                bool high2);
+    void choose(const Sample& sensor1, const Sample& sensor2);
 
     FbDoNode mySensor1Input;
     FbDoNode mySensor2Input;

@@ -5,6 +5,7 @@
 // reset.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "FbDo.h"
@@ -40,8 +41,11 @@ class LifeTimeBase {
     void resetNode(FbDoNode node);
     // Refreshes the preset that resets use; called under the lock on the initial task.
     void takePreset() { myPresetValue = myPreset.value; }
-    // True when `life` is at or below the warning limit (never for a NaN).
-    bool atOrBelowLimit(double life) const { return life <= myWarningLimit.value; }
+    // True when `life` is at or below the warning limit, or a NaN (a life time that is no
+    // number has run out as far as anyone can tell).
+    bool atOrBelowLimit(double life) const {
+        return std::isnan(life) || life <= myWarningLimit.value;
+    }
     double limit() const { return myWarningLimit.value; }
 
     SharedLocalMutex myLock;

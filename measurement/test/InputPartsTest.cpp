@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class InputPartsTest : public TreeFixture {
   protected:
@@ -198,7 +199,16 @@ TEST_F(TwofoldInputTest, ChoiceRulesAndPairFlags) {
         {"sensor 2 bad, 1 high", 12.0, 0, 6.0, 0x4, 3, true, 0, true, false, false, true},
         {"sensor 1 bad, 2 high", 5.0, 0x8, 12.0, 0, 4, false, 0, true, false, false, true},
         {"both bad", 5.0, 0x4, 6.0, 0x2, 5, true, 0x84, true, false, true, false},
-        {"sensor 1 NaN", kNaN, 0, 6.0, 0, 1, true, 0, false, false, false, false},
+        // a NaN or infinite sample counts as at the limit and gives way to a countable one
+        {"sensor 1 NaN", kNaN, 0, 6.0, 0, 2, false, 0, false, true, false, false},
+        {"sensor 1 +inf", kInf, 0, 6.0, 0, 2, false, 0, false, true, false, false},
+        {"sensor 1 -inf", -kInf, 0, 6.0, 0, 2, false, 0, false, true, false, false},
+        {"sensor 2 NaN", 5.0, 0, kNaN, 0, 1, true, 0, false, true, false, false},
+        {"sensor 1 NaN, 2 high", kNaN, 0, 12.0, 0, 4, false, 0, true, false, false, false},
+        {"sensor 1 high, 2 -inf", 12.0, 0, -kInf, 0, 3, true, 0, true, false, false, false},
+        {"both NaN", kNaN, 0, kNaN, 0, 3, true, 0, true, false, false, false},
+        {"sensor 1 NaN, 2 bad", kNaN, 0, 6.0, 0x4, 3, true, 0, true, false, false, true},
+        {"sensor 1 bad, 2 NaN", 5.0, 0x8, kNaN, 0, 4, false, 0, true, false, false, true},
     };
     host::setTraceLevel(7);
     for (const Case& c : cases) {
@@ -224,6 +234,33 @@ TEST_F(TwofoldInputTest, ChoiceRulesAndPairFlags) {
         EXPECT_EQ(tree->status("Oxygen.SNo2.CV_O2S"), c.s2) << c.name;
     }
     host::resetTraceSettings();
+}
+
+// Without a warning limit nothing is at it and nothing warns, but a good sample that is no
+// finite number is still used only when the other sensor has no countable one.
+TEST_F(TwofoldInputTest, WithoutALimitANonFiniteSampleGivesWayToACountableOne) {
+    tree->setInUse("Oxygen.SNo2.UWL_O2", false);
+    struct Case {
+        const char* name;
+        double x1;
+        double x2;
+        bool first;
+    };
+    const std::vector<Case> cases = {
+        {"sensor 1 NaN", kNaN, 6.0, false},  {"sensor 1 +inf", kInf, 6.0, false},
+        {"sensor 2 -inf", 5.0, -kInf, true}, {"both NaN", kNaN, kNaN, true},
+        {"both finite", 50.0, 60.0, true},
+    };
+    for (const Case& c : cases) {
+        TwofoldInputWithUpperWarning input = twofold();
+        setInput("Oxygen.SNo2.Imp_O2M", c.x1);
+        setInput("Oxygen.SNo2.Imp_O2S", c.x2);
+        const Flags f = run(input);
+        EXPECT_EQ(input.isFirstSensorInUse(), c.first) << c.name;
+        EXPECT_EQ(input.getStatus(), 0u) << c.name;
+        EXPECT_FALSE(f.alarm || f.warning || f.inputFailure || f.sensorFailure) << c.name;
+        EXPECT_FALSE(tree->boolValue("Oxygen.SNo2.UW_O2")) << c.name;
+    }
 }
 
 TEST_F(TwofoldInputTest, FailuresDuringStartUpOnlyChoose) {

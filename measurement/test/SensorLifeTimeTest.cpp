@@ -74,11 +74,28 @@ TEST_F(SensorLifeTimeTest, CountsDownOncePerDayAndWarnsAtTheLimit) {
     }
 }
 
-TEST_F(SensorLifeTimeTest, NaNLifeTimeRaisesNoWarning) {
+// A life time that is no number (a reset with a NaN preset) never counts down and warns, with
+// one sensor and with two; a NaN warning limit warns of no finite life time.
+TEST_F(SensorLifeTimeTest, NaNLifeTimeWarns) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     auto lifeTime = single();
-    tree->setDouble("Oxygen.SNo1.LT_O2d", std::numeric_limits<double>::quiet_NaN());
+    tree->setDouble("Oxygen.SNo1.LT_O2d", nan);
     Flags f = cycleEndingDay(*lifeTime);
-    EXPECT_FALSE(f.warning);
+    EXPECT_TRUE(f.warning);
+    EXPECT_TRUE(tree->boolValue("Oxygen.SNo1.LTL_O2"));
+    EXPECT_TRUE(std::isnan(tree->doubleValue("Oxygen.SNo1.LT_O2d")));
+
+    auto pair = twofold();
+    tree->setDouble("Oxygen.SNo2.LT_O2dM", 100.0);
+    tree->setDouble("Oxygen.SNo2.LT_O2dS", nan);
+    EXPECT_TRUE(cycle(*pair).warning);
+    EXPECT_TRUE(tree->boolValue("Oxygen.SNo2.LTL_O2"));
+
+    tree->setDouble("Oxygen.SNo1.LWL_LT", nan);
+    tree->setDouble("Oxygen.SNo1.LT_O2d", 1.0);
+    UpdatableRegistry::instance().markChanged();
+    ASSERT_TRUE(UpdatableRegistry::instance().updateAllIfChanged());
+    EXPECT_FALSE(cycle(*lifeTime).warning);
     EXPECT_FALSE(tree->boolValue("Oxygen.SNo1.LTL_O2"));
 }
 
