@@ -57,6 +57,37 @@ std::vector<Report> reportsOf(const sim::RunResult& result) {
     return reports;
 }
 
+// The directory checksum of the example's parameter folder: par/calibration.txt alone (Demo.par
+// is the program's own, archive/ a folder).
+uint32_t exampleDirChecksum() {
+    return dirChecksumOf({{"calibration.txt", contentsOf(kExampleDir + "par/calibration.txt")}});
+}
+
+// Makes the program's base folder "work" in `scenarioFolder` with copies of the example's par/
+// and listed/; returns its path.
+fs::path makeWorkFolder(const ScratchFolder& scenarioFolder) {
+    const fs::path folder = fs::path(scenarioFolder.path()) / "work";
+    fs::create_directories(folder);
+    fs::copy(kExampleDir + "par", folder / "par", fs::copy_options::recursive);
+    fs::copy(kExampleDir + "listed", folder / "listed", fs::copy_options::recursive);
+    return folder;
+}
+
+// Runs the test program in mode 4 on the base folder "work" in `scenarioFolder` with `steps`
+// (a JSON array), tracing down to level 7 (the file points of the list).
+sim::RunResult runInWorkFolder(const ScratchFolder& scenarioFolder, const std::string& steps) {
+    const sim::Scenario scenario = sim::parseScenario(
+        R"({ "program": "test", "keepFiles": true,
+             "selfInfo": { "mode": 4, "asName": "HealthAS", "parPrefix": "Demo",
+                           "parDir": "par", "basePath": "work" },
+             "steps": )" +
+            steps + " }",
+        scenarioFolder.path());
+    sim::RunSettings settings;
+    settings.traceLevel = 7;
+    return sim::runScenario(scenario, settings);
+}
+
 }  // namespace
 
 TEST(HealthScenarioTest, ExampleReportsItsChecksumsAfterTheTriggers) {
@@ -65,9 +96,7 @@ TEST(HealthScenarioTest, ExampleReportsItsChecksumsAfterTheTriggers) {
     ASSERT_TRUE(result.completed) << result.failure;
     EXPECT_EQ(result.exitCode(), 0);
 
-    // Directory: par/calibration.txt alone (Demo.par is the program's own, archive/ a folder).
-    const uint32_t dirSum =
-        dirChecksumOf({{"calibration.txt", contentsOf(kExampleDir + "par/calibration.txt")}});
+    const uint32_t dirSum = exampleDirChecksum();
     // Mode 4: the total covers the list checksum and the code checksum.
     const uint32_t listSum =
         checksumOfSums({checksumOfText(contentsOf(kExampleDir + "listed/recipe.txt")),
@@ -98,35 +127,23 @@ TEST(HealthScenarioTest, PassEndsInItsVirtualTimeWhateverKindOfPathIsListed) {
     };
     const std::string recipe = contentsOf(kExampleDir + "listed/recipe.txt");
     const std::string limits = contentsOf(kExampleDir + "listed/limits.txt");
-    const uint32_t dirSum =
-        dirChecksumOf({{"calibration.txt", contentsOf(kExampleDir + "par/calibration.txt")}});
+    const uint32_t dirSum = exampleDirChecksum();
     const uint32_t code = codeChecksum();
     for (const PathKind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         const ScratchFolder scenarioFolder;
-        // The program's base path.
-        const fs::path folder = fs::path(scenarioFolder.path()) / "work";
+        const fs::path folder = makeWorkFolder(scenarioFolder);
         const std::string base = folder.string() + "/";
-        fs::create_directories(folder);
-        fs::copy(kExampleDir + "par", folder / "par", fs::copy_options::recursive);
-        fs::copy(kExampleDir + "listed", folder / "listed", fs::copy_options::recursive);
         makeFifo(folder / "par" / "pipe");
         makeDeviceLink(folder / "par" / "zero");
         makeLinkLoop(folder / "par" / "loop");
         kind.make(folder / "listed" / "entry");
         std::ofstream(folder / "files.txt")
             << "+listed/recipe.txt\n+listed/entry\n+listed/limits.txt\n";
-        const sim::Scenario scenario = sim::parseScenario(
-            R"({ "program": "test", "keepFiles": true,
-                 "selfInfo": { "mode": 4, "asName": "HealthAS", "parPrefix": "Demo",
-                               "parDir": "par", "basePath": "work" },
-                 "steps": [ { "advance": 10.0, "command": "cycle" },
-                            { "advance": 30.0, "command": "cycle" } ] })",
-            scenarioFolder.path());
-        sim::RunSettings settings;
-        settings.traceLevel = 7;  // the file points of the list
         host::TraceCapture capture;
-        const sim::RunResult result = sim::runScenario(scenario, settings);
+        const sim::RunResult result =
+            runInWorkFolder(scenarioFolder, R"([ { "advance": 10.0, "command": "cycle" },
+                                                 { "advance": 30.0, "command": "cycle" } ])");
         ASSERT_TRUE(result.completed) << result.failure;
 
         // A refused path stops the list: its checksum keeps the initial value.
@@ -185,8 +202,7 @@ sim::RunResult runCyclesAfter(const std::vector<double>& advances, uint32_t mode
 // The passes end 10 s after RUN and every 30 s after that; each cycle trigger reports the last
 // pass ended since the trigger before, once, however many passes that was.
 TEST(HealthScenarioTest, SeveralPassesBetweenTwoTriggersGiveOneReport) {
-    const uint32_t dirSum =
-        dirChecksumOf({{"calibration.txt", contentsOf(kExampleDir + "par/calibration.txt")}});
+    const uint32_t dirSum = exampleDirChecksum();
     const uint32_t code = codeChecksum();
     // Triggers at 9 s (no pass yet), 10 s (pass 1), 39 s (none since), 40 s (pass 2), 130 s
     // (passes 3 to 5), 130 s again (none since).
@@ -200,8 +216,7 @@ TEST(HealthScenarioTest, SeveralPassesBetweenTwoTriggersGiveOneReport) {
 // The directory checksum goes out with the report of pass 1 alone: a first trigger after the
 // second pass has ended reports the total only, and the directory checksum never.
 TEST(HealthScenarioTest, DirectoryChecksumGoesOutOnlyWithTheFirstPassReport) {
-    const uint32_t dirSum =
-        dirChecksumOf({{"calibration.txt", contentsOf(kExampleDir + "par/calibration.txt")}});
+    const uint32_t dirSum = exampleDirChecksum();
     const uint32_t code = codeChecksum();
     struct Case {
         double firstTrigger;
@@ -290,18 +305,14 @@ TEST(HealthScenarioTest, ListedFilesFollowTheRulesOfTheListLines) {
          {longFile, limits}},
         {"a path of 256 bytes is never found", "+listed/recipe.txt\n+LONG256\n", true, {}},
     };
-    const uint32_t dirSum =
-        dirChecksumOf({{"calibration.txt", contentsOf(kExampleDir + "par/calibration.txt")}});
+    const uint32_t dirSum = exampleDirChecksum();
     const uint32_t code = codeChecksum();
     size_t goodRunEvents = 0;
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         const ScratchFolder scenarioFolder;
-        const fs::path folder = fs::path(scenarioFolder.path()) / "work";
+        const fs::path folder = makeWorkFolder(scenarioFolder);
         const std::string base = folder.string() + "/";
-        fs::create_directories(folder);
-        fs::copy(kExampleDir + "par", folder / "par", fs::copy_options::recursive);
-        fs::copy(kExampleDir + "listed", folder / "listed", fs::copy_options::recursive);
         makeFifo(folder / "listed" / "pipe");
         const std::string long255 = relativePathOfLength(255 - base.size());
         const std::string long256 = relativePathOfLength(256 - base.size());
@@ -317,16 +328,9 @@ TEST(HealthScenarioTest, ListedFilesFollowTheRulesOfTheListLines) {
             }
         }
         std::ofstream(folder / "files.txt") << list;
-        const sim::Scenario scenario = sim::parseScenario(
-            R"({ "program": "test", "keepFiles": true,
-                 "selfInfo": { "mode": 4, "asName": "HealthAS", "parPrefix": "Demo",
-                               "parDir": "par", "basePath": "work" },
-                 "steps": [ { "advance": 10.0, "command": "cycle" } ] })",
-            scenarioFolder.path());
-        sim::RunSettings settings;
-        settings.traceLevel = 7;
         host::TraceCapture capture;
-        const sim::RunResult result = sim::runScenario(scenario, settings);
+        const sim::RunResult result =
+            runInWorkFolder(scenarioFolder, R"([ { "advance": 10.0, "command": "cycle" } ])");
         ASSERT_TRUE(result.completed) << result.failure;
 
         std::vector<uint32_t> sums;
