@@ -4,6 +4,7 @@
 #include <cctype>
 #include <tuple>
 
+#include "EscapedText.h"
 #include "FbDo.h"
 
 namespace sim {
@@ -28,8 +29,10 @@ void collectNames(FbDoNode node, bool numbersOnly, std::vector<std::string>& nam
     }
 }
 
-std::string lowered(const std::string& text) {
-    std::string result = text;
+// `text` as it reads to compare: its letters in lower case, its invisible (format) characters
+// left out.
+std::string comparable(const std::string& text) {
+    std::string result = withoutFormatCharacters(text);
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
@@ -106,7 +109,7 @@ std::string someNames(const std::vector<std::string>& names, size_t most) {
 
 std::vector<std::string> nearestNames(const std::string& wanted,
                                       const std::vector<std::string>& names, size_t most) {
-    const std::string whole = lowered(wanted);
+    const std::string whole = comparable(wanted);
     const std::string last = lastComponent(whole);
     // A typo or two: a quarter of the name (at least 1), a third of its last component.
     const size_t wholeReach = std::max<size_t>(1, whole.size() / 4);
@@ -116,7 +119,7 @@ std::vector<std::string> nearestNames(const std::string& wanted,
     std::vector<std::tuple<int, size_t, size_t, std::string>> near;
     const std::string dottedWhole = "." + whole;
     for (const std::string& name : names) {
-        const std::string candidate = lowered(name);
+        const std::string candidate = comparable(name);
         if (endsWith(candidate, dottedWhole)) {
             const size_t distance = candidate.size() - whole.size();  // a removed head
             near.emplace_back(0, distance, distance, name);

@@ -102,6 +102,11 @@ TEST(ParameterNamesTest, TheNearestNamesAreOffered) {
         {"O2M", {}},
         {"alcMethod", {}},
         {"Out", {"Demo.Out"}},
+        // Invisible (format) characters count as absent: a zero-width joiner, a word joiner,
+        // a soft hyphen.
+        {"Demo.I\xe2\x80\x8dn", {"Demo.In"}},
+        {"Out\xe2\x81\xa0", {"Demo.Out"}},
+        {"CV_\xc2\xadH2S", {"Sulfur.CV_H2S"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wanted);
