@@ -574,6 +574,22 @@ void cleanUpHost() {
     host::resetFramework();
 }
 
+// Why the program the run would start is unknown to the executable: the file's "program", or
+// the command line's --program, naming the file's "program" it was chosen instead of.
+std::string unknownProgram(const Scenario& scenario, const RunSettings& settings) {
+    const std::string known = " (known: " + programNames(settings.programs) + ")";
+    if (settings.program.empty()) {
+        return scenario.file + ": \"program\": unknown program " + sim::quoted(scenario.program) +
+               known;
+    }
+    const std::string instead =
+        scenario.program.empty() || scenario.program == settings.program
+            ? ""
+            : " (chosen instead of the file's \"program\" " + sim::quoted(scenario.program) + ")";
+    return scenario.file + ": --program " + sim::quoted(settings.program) + instead +
+           ": unknown program" + known;
+}
+
 }  // namespace
 
 int RunResult::exitCode() const {
@@ -591,8 +607,7 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
     }
     const ProgramMain entry = findProgram(settings.programs, name);
     if (entry == nullptr) {
-        throw ScenarioError(scenario.file + ": \"program\": unknown program " + sim::quoted(name) +
-                            " (known: " + programNames(settings.programs) + ")");
+        throw ScenarioError(unknownProgram(scenario, settings));
     }
     checkTraceLog(settings.traceLog);
     host::resetFramework();

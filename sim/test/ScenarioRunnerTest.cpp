@@ -1109,7 +1109,10 @@ TEST(RunnerCommandLineTest, ExitCodesKeepBadInputApart) {
          sim::kExitBadInput,
          controlFile + ": step 1: \"com\\u000amand\\u001b\": unknown key\n"},
         {{"/nonexistent.json"}, sim::kExitBadInput, "/nonexistent.json: cannot read"},
-        {{kExample, "--program", "none"}, sim::kExitBadInput, "unknown program \"none\""},
+        {{kExample, "--program", "none"},
+         sim::kExitBadInput,
+         kExample + ": --program \"none\" (chosen instead of the file's \"program\" \"test\"): "
+                    "unknown program (known: test)\n"},
         {{kExample, "--trace", "/nonexistent/t.trace"}, sim::kExitBadInput, "--trace: cannot"},
         {{kExample, "--unknown"}, sim::kExitBadInput, ""},
         {{}, sim::kExitBadInput, ""},
@@ -1122,6 +1125,39 @@ TEST(RunnerCommandLineTest, ExitCodesKeepBadInputApart) {
         if (c.exitCode == sim::kExitBadInput && !c.message.empty()) {
             EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         }
+    }
+}
+
+// A command line refused takes one line on stderr, led by the executable's name as every
+// refusal is, each argument in it escaped by the one rule and quoted.
+TEST(RunnerCommandLineTest, ACommandLineRefusedTakesOneEscapedLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{kExample, "--bogus"}, "Demo-Prog: \"--bogus\": unknown option (see --help)\n"},
+        {{kExample, "--bo\ngus"}, "Demo-Prog: \"--bo\\u000agus\": unknown option (see --help)\n"},
+        {{kExample, "x\x1b[31mRED"},
+         "Demo-Prog: \"x\\u001b[31mRED\": unexpected argument (see --help)\n"},
+        {{kExample, "a\\\"b", "c"},
+         "Demo-Prog: \"a\\\\\\\"b\", \"c\": unexpected arguments (see --help)\n"},
+        {{kExample, "--trace-level", "16"},
+         "Demo-Prog: --trace-level \"16\": must be a whole number from 0 to 15 (see --help)\n"},
+        {{kExample, "--trace-level", "9\x1b[2J"},
+         "Demo-Prog: --trace-level \"9\\u001b[2J\": must be a whole number from 0 to 15 (see "
+         "--help)\n"},
+        {{kExample, "--trace-level"}, "Demo-Prog: --trace-level: needs a value (see --help)\n"},
+        {{kExample, "--trace-level", "1", "--trace-level", "2"},
+         "Demo-Prog: --trace-level: given more than once (see --help)\n"},
+        {{kExample, "--program", "test", "--program", "test"},
+         "Demo-Prog: --program: given more than once (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CommandLineRun run = runCommandLine("/some/where/Demo-Prog", c.arguments);
+        EXPECT_EQ(run.code, sim::kExitBadInput);
+        EXPECT_EQ(run.errors, c.line);
+        EXPECT_EQ(run.out, "");
     }
 }
 
