@@ -615,16 +615,23 @@ TEST(ScenarioChecksTest, DisplayPatternsPrintTextPayloadsAsText) {
     EXPECT_EQ(results[2].expected, "display absent: record item 410 code 29 payload 01000000");
 }
 
-// Each row of the aligned cycle table ends with its step's comment (on the row's line, control
-// characters escaped); CSV keeps the values only.
+// Each row of the aligned cycle table ends with its step's comment (on the row's line, escaped
+// by the whole rule, so that comments that differ read apart); CSV keeps the values only.
 TEST_F(ScenarioRunnerTest, CycleRowsCarryTheirStepsComment) {
     const sim::Scenario scenario = scenarioWith(
         R"({ "comment": "input 3\ndoubled", "set": { "Demo.In": { "value": 3 } },
-             "command": "cycle" })");
+             "command": "cycle" },
+           { "comment": "input 3\\u000adoubled", "command": "cycle" },
+           { "comment": "say \"hi\"", "command": "cycle" },
+           { "comment": "L1\u200d_1", "command": "cycle" })");
     const sim::RunResult result = runCompleted(scenario);
     const std::string table = printed(scenario, result, false);
     EXPECT_NE(table.find(".status comment"), std::string::npos) << table;
-    EXPECT_NE(table.find("0x0          input 3\\u000adoubled \n"), std::string::npos) << table;
+    for (const char* cell :
+         {"0x0          input 3\\u000adoubled \n", "0x0          input 3\\\\u000adoubled \n",
+          "0x0          say \\\"hi\\\"   \n", "0x0          L1\\u200d_1   \n"}) {
+        EXPECT_NE(table.find(cell), std::string::npos) << cell << "\n" << table;
+    }
     EXPECT_EQ(printed(scenario, result, true).find("doubled"), std::string::npos);
 }
 
