@@ -102,19 +102,6 @@ uint32_t traceLevel(const Scenario& scenario, const RunSettings& settings) {
     return std::max(settings.traceLevel, scenario.noTraceUpToLevel.value_or(0));
 }
 
-// The check that no trace point of the scenario's level or below was written in the run.
-CheckResult checkNoTrace(const Scenario& scenario, const host::TraceWatch& watch) {
-    const std::vector<host::TraceRecord> found = watch.records();
-    std::string actual = std::to_string(found.size()) + " written";
-    if (!found.empty()) {
-        actual += ", the first: " + host::formatTrace(found.front());
-    }
-    return CheckResult{
-        scenario.stepCount,
-        "no trace at level " + std::to_string(*scenario.noTraceUpToLevel) + " or below in the run",
-        actual, found.empty()};
-}
-
 // Hands `check` to the recorder and counts it in `result` when it failed.
 void recordCheck(RunResult& result, RunRecorder& recorder, const CheckResult& check) {
     result.failedChecks += check.passed ? 0 : 1;
@@ -629,7 +616,9 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
             Run(scenario, settings, entry, folder, *steps, std::move(tree), recorder).execute();
         cleanUpHost();  // the tree's end counts too
         if (watch) {
-            recordCheck(result, recorder, checkNoTrace(scenario, *watch));
+            recordCheck(
+                result, recorder,
+                checkNoTrace(scenario.stepCount, *scenario.noTraceUpToLevel, watch->records()));
         }
         recorder.finish(result);
         return result;

@@ -874,6 +874,24 @@ TEST_F(ScenarioRunnerTest, NoTraceUpToALevelIsCheckedOverTheWholeRun) {
     }
 }
 
+// The failed check of no trace names the first point written, its texts escaped and quoted by
+// the one rule: a quote, a backslash or a newline inside a text reads apart from its frame.
+TEST(NoTraceCheckTest, TheFirstPointWrittenIsNamedWithItsTextsEscaped) {
+    const host::TraceRecord first{
+        0, 0x650013, {std::string("a\"b\\u000a\n"), -7, 2.5, std::u16string(u"w\u00e4\"rme")}};
+    const host::TraceRecord second{0, 0x650023, {std::string("later")}};
+    const sim::CheckResult failed = sim::checkNoTrace(4, 3, {first, second});
+    EXPECT_FALSE(failed.passed);
+    EXPECT_EQ(failed.step, 4u);
+    EXPECT_EQ(failed.expected, "no trace at level 3 or below in the run");
+    EXPECT_EQ(failed.actual,
+              "2 written, the first: sel=0 id=0x650013 [\"a\\\"b\\\\u000a\\u000a\", -7, 2.5, "
+              "u\"w?\\\"rme\"]");
+    const sim::CheckResult passed = sim::checkNoTrace(2, 5, {});
+    EXPECT_TRUE(passed.passed);
+    EXPECT_EQ(passed.actual, "0 written");
+}
+
 TEST_F(ScenarioRunnerTest, RestartAsTheLastStepStartsAndShutsDownTheNextLife) {
     const sim::RunResult result = runCompleted(scenarioWith(R"({ "command": "restart" })"));
     EXPECT_EQ(result.lives, 2u);
