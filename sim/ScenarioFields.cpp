@@ -60,7 +60,9 @@ class DuplicateKeyFinder {
     bool key(std::string& key) {
         Level& object = myLevels.back();
         if (!object.keys.insert(key).second) {
-            JsonFields(json::object(), myFile, place()).fail(key, "named twice");
+            const std::string place = this->place();
+            throw ScenarioError(myFile + (place.empty() ? "" : ": " + place) + ": " +
+                                sim::quoted(key) + ": named twice");
         }
         object.key = key;
         return true;
@@ -92,21 +94,53 @@ class DuplicateKeyFinder {
     }
 
     // The place of the innermost open object: its members' names from the root, an array's
-    // element by its index, the root's "steps" elements as "step <number>".
+    // element by its index, the root's "steps" elements as "step <number>". A place of more than
+    // kLongestPlace bytes keeps its first and its last parts, the levels between left out.
     std::string place() const {
-        std::string text;
+        std::vector<std::string> parts;
         for (size_t i = 0; i + 1 < myLevels.size(); ++i) {
             const Level& level = myLevels[i];
             const size_t index = level.elements - 1;
             if (i == 1 && myLevels[0].key == "steps" && !level.isObject) {
-                text = "step " + std::to_string(index + 1);
+                parts.assign({"step " + std::to_string(index + 1)});
             } else {
-                text += level.isObject ? memberPlace(level.key) : "[" + std::to_string(index) + "]";
+                parts.push_back(level.isObject ? memberPlace(level.key)
+                                               : "[" + std::to_string(index) + "]");
             }
         }
+        std::string text = joinedPlace(parts);
         const size_t separator = text.rfind(": ", 0) == 0 ? 2 : text.rfind(' ', 0) == 0 ? 1 : 0;
         return text.substr(separator);
     }
+
+    // `parts` joined; when longer than kLongestPlace, its first parts and its last ones of at
+    // most half of that each (one at least), the count of those left out between them.
+    static std::string joinedPlace(const std::vector<std::string>& parts) {
+        std::string whole;
+        for (const std::string& part : parts) {
+            whole += part;
+        }
+        if (whole.size() <= kLongestPlace) {
+            return whole;
+        }
+        std::string head;
+        size_t first = 0;
+        while (first < parts.size() &&
+               (first == 0 || head.size() + parts[first].size() <= kLongestPlace / 2)) {
+            head += parts[first++];
+        }
+        std::string tail;
+        size_t last = parts.size();
+        while (last > first && (last == parts.size() ||
+                                tail.size() + parts[last - 1].size() <= kLongestPlace / 2)) {
+            tail.insert(0, parts[--last]);
+        }
+        const size_t left = last - first;
+        return head + " ... (" + std::to_string(left) + (left == 1 ? " level" : " levels") +
+               " left out) ..." + tail;
+    }
+
+    static constexpr size_t kLongestPlace = 300;
 
     std::string myFile;
     std::vector<Level> myLevels;
