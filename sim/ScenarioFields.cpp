@@ -44,9 +44,20 @@ class DuplicateKeyFinder {
 
     bool null() { return element(); }
     bool boolean(bool) { return element(); }
-    bool number_integer(json::number_integer_t) { return element(); }
+    bool number_integer(json::number_integer_t value) {
+        // A zero with a sign: the reader takes a whole number without one as unsigned.
+        if (inSettingValue() && value == 0) {
+            myWrittenNumbers[{myLevels[1].elements, myLevels[3].key}] = "-0";
+        }
+        return element();
+    }
     bool number_unsigned(json::number_unsigned_t) { return element(); }
-    bool number_float(json::number_float_t, const std::string&) { return element(); }
+    bool number_float(json::number_float_t value, const std::string& written) {
+        if (inSettingValue() && json(value).dump() != written) {
+            myWrittenNumbers[{myLevels[1].elements, myLevels[3].key}] = written;
+        }
+        return element();
+    }
     bool string(std::string&) { return element(); }
     bool binary(json::binary_t&) { return element(); }
     bool start_object(std::size_t) { return open(true); }
@@ -67,6 +78,8 @@ class DuplicateKeyFinder {
         object.key = key;
         return true;
     }
+
+    WrittenNumbers& writtenNumbers() { return myWrittenNumbers; }
 
   private:
     // An open object (its keys so far, the last one) or array (its elements so far).
@@ -142,25 +155,35 @@ class DuplicateKeyFinder {
 
     static constexpr size_t kLongestPlace = 300;
 
+    // Whether the value at hand is the "value" of a setting: root "steps" [step] "set" {name}
+    // "value".
+    bool inSettingValue() const {
+        return myLevels.size() == 5 && myLevels[0].key == "steps" && !myLevels[1].isObject &&
+               myLevels[2].isObject && myLevels[2].key == "set" && myLevels[3].isObject &&
+               myLevels[4].isObject && myLevels[4].key == "value";
+    }
+
     std::string myFile;
     std::vector<Level> myLevels;
+    WrittenNumbers myWrittenNumbers;
 };
 
-// Walks `text` (a stream or a string) with a DuplicateKeyFinder.
+// Walks `text` (a stream or a string) with a DuplicateKeyFinder; its WrittenNumbers.
 template <typename Text>
-void findDuplicateKeys(Text& text, const std::string& file) {
+WrittenNumbers findDuplicateKeys(Text& text, const std::string& file) {
     DuplicateKeyFinder finder(file);
     json::sax_parse(text, &finder);
+    return std::move(finder.writtenNumbers());
 }
 
 }  // namespace
 
-void refuseDuplicateKeys(std::istream& text, const std::string& file) {
-    findDuplicateKeys(text, file);
+WrittenNumbers refuseDuplicateKeys(std::istream& text, const std::string& file) {
+    return findDuplicateKeys(text, file);
 }
 
-void refuseDuplicateKeys(const std::string& text, const std::string& file) {
-    findDuplicateKeys(text, file);
+WrittenNumbers refuseDuplicateKeys(const std::string& text, const std::string& file) {
+    return findDuplicateKeys(text, file);
 }
 
 bool wholeNumber(const json& value, uint64_t max, uint64_t* result) {

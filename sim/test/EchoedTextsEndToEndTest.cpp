@@ -187,4 +187,32 @@ TEST(EchoedTextsEndToEndTest, VeskProgRefusesACommandLineInOneEscapedLine) {
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
 
+// A setting Vesk-Prog's tree cannot take is refused with its value as the file writes it,
+// whatever number the JSON reader makes of it.
+TEST(EchoedTextsEndToEndTest, VeskProgEchoesARefusedValueAsTheFileWritesIt) {
+    const TestFolder folder;
+    int run = 0;
+    for (const std::string written : {"18446744073709551616", "2.50e0", "-0.0", "-0", "1"}) {
+        SCOPED_TRACE(written);
+        const std::string name = folder.path() + "/run" + std::to_string(++run);
+        std::ofstream(name + ".json")
+            << R"({ "program": "Vesk-Prog", "selfInfo": { "asName": "VeskAS", "instance": 1 },
+                    "instance": 1, "tree": ")"
+            << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
+                    "steps": [ { "command": "cycle" },
+                               { "set": { "3.Name": { "value": )"
+            << written << " } } } ] }";
+        EXPECT_EQ(runProgram(VESK_PROG, {name + ".json"}, name + ".out", folder.temporaries(),
+                             name + ".err"),
+                  3);
+        EXPECT_EQ(fileText(name + ".err"),
+                  "Vesk-Prog: " + name +
+                      ".json: step 2: set \"3.Name\": the parameter cannot take this setting "
+                      "(\"value\": " +
+                      written +
+                      "): it is a text node, which takes \"text\", \"status\" and \"inUse\"\n");
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
 }  // namespace

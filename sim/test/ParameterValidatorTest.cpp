@@ -165,6 +165,12 @@ TEST(ParameterValidatorTest, SettingsAreCheckedAgainstTheKindAndItsRange) {
          "(\"value\": 4294967296): it is a word node"},
         {R"({ "set": { "Demo.Size": { "value": 4294967295.5 } } })",
          "(\"value\": 4294967295.5): it is an unsigned node"},
+        // The value as the file writes it, whatever number the reader makes of it.
+        {R"({ "set": { "Demo.Size": { "value": 18446744073709551616 } } })",
+         "(\"value\": 18446744073709551616): it is an unsigned node"},
+        {R"({ "set": { "Demo.Count": { "value": 2.50 } } })", "(\"value\": 2.50): it is an"},
+        {R"({ "set": { "Demo.Size": { "value": 1E10 } } })", "(\"value\": 1E10): it is an"},
+        {R"({ "set": { "Demo.Count": { "value": -25e-1 } } })", "(\"value\": -25e-1): it is an"},
         {R"({ "set": { "Demo.In": { "text": "x" } } })",
          "(\"text\"): it is a double node, which takes \"value\""},
         {R"({ "set": { "Demo.Label": { "value": 1 } } })",
