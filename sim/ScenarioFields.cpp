@@ -121,7 +121,11 @@ class DuplicateKeyFinder {
                                                : "[" + std::to_string(index) + "]");
             }
         }
-        std::string text = joinedPlace(parts);
+        return withoutLeadingSeparator(joinedPlace(parts));
+    }
+
+    // `text` without the ": " or " " that leads a member's part of a place.
+    static std::string withoutLeadingSeparator(const std::string& text) {
         const size_t separator = text.rfind(": ", 0) == 0 ? 2 : text.rfind(' ', 0) == 0 ? 1 : 0;
         return text.substr(separator);
     }
@@ -150,7 +154,7 @@ class DuplicateKeyFinder {
         }
         const size_t left = last - first;
         return head + " ... (" + std::to_string(left) + (left == 1 ? " level" : " levels") +
-               " left out) ..." + tail;
+               " left out) ... " + withoutLeadingSeparator(tail);
     }
 
     static constexpr size_t kLongestPlace = 300;

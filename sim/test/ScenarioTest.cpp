@@ -409,10 +409,10 @@ TEST(ScenarioTest, TheDeepPlaceOfAKeyNamedTwiceIsCut) {
         std::string left;
         std::string end;
     } cases[] = {
-        {deep, "s.json: [0][0][0]", " ... (199900 levels left out) ...[0]",
+        {deep, "s.json: [0][0][0]", " ... (199900 levels left out) ... [0]",
          "[0][0][0]: \"k\": named twice"},
-        {names, "s.json: step 1: set \"n0\" \"n1\" \"n2\"", " levels left out) ... \"n",
-         "\"n198\" \"n199\": \"k\": named twice"},
+        {names, "s.json: step 1: set \"n0\" \"n1\" \"n2\"",
+         "\" ... (155 levels left out) ... \"n179\"", "\"n198\" \"n199\": \"k\": named twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
