@@ -114,12 +114,16 @@ std::vector<std::string> nearestNames(const std::string& wanted,
     // A typo or two: a quarter of the name (at least 1), a third of its last component.
     const size_t wholeReach = std::max<size_t>(1, whole.size() / 4);
     const size_t lastReach = last.size() / 3;
-    // (group, distance, distance of the whole names, name): group 0 for a name that ends in
-    // `wanted`, 1 for a near one.
+    // (group, distance, distance of the whole names, name): group -1 for the name `wanted` reads
+    // as, 0 for a name that ends in `wanted`, 1 for a near one.
     std::vector<std::tuple<int, size_t, size_t, std::string>> near;
     const std::string dottedWhole = "." + whole;
     for (const std::string& name : names) {
         const std::string candidate = comparable(name);
+        if (candidate == whole) {
+            near.emplace_back(-1, 0, 0, name);
+            continue;
+        }
         if (endsWith(candidate, dottedWhole)) {
             const size_t distance = candidate.size() - whole.size();  // a removed head
             near.emplace_back(0, distance, distance, name);
@@ -137,7 +141,7 @@ std::vector<std::string> nearestNames(const std::string& wanted,
     for (size_t i = 0; i < near.size() && result.size() < most; ++i) {
         const bool sameGroup = std::get<0>(near[i]) == std::get<0>(near.front());
         const bool asNear =
-            std::get<0>(near[i]) == 0 || std::get<1>(near[i]) == std::get<1>(near.front());
+            std::get<0>(near[i]) != 1 || std::get<1>(near[i]) == std::get<1>(near.front());
         if (!sameGroup || !asNear) {
             break;
         }

@@ -215,4 +215,23 @@ TEST(EchoedTextsEndToEndTest, VeskProgEchoesARefusedValueAsTheFileWritesIt) {
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
 
+// A name holding an invisible character is echoed with it escaped, and the name it reads as is
+// offered.
+TEST(EchoedTextsEndToEndTest, VeskProgOffersTheNameAnInvisibleCharacterHides) {
+    const TestFolder folder;
+    const std::string name = folder.path() + "/invisible";
+    std::ofstream(name + ".json") << R"({ "program": "Vesk-Prog",
+        "selfInfo": { "asName": "VeskAS", "instance": 1 }, "instance": 1, "tree": ")"
+                                  << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
+        "steps": [ { "set": { "3.Lines.Line\u200d_1.Name": { "text": "x" } } } ] })";
+    EXPECT_EQ(
+        runProgram(VESK_PROG, {name + ".json"}, name + ".out", folder.temporaries(), name + ".err"),
+        3);
+    EXPECT_EQ(fileText(name + ".err"),
+              "Vesk-Prog: " + name +
+                  ".json: step 1: set \"3.Lines.Line\\u200d_1.Name\": no such parameter in the "
+                  "tree; did you mean 3.Lines.Line_1.Name?\n");
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
 }  // namespace

@@ -107,6 +107,9 @@ TEST(ParameterNamesTest, TheNearestNamesAreOffered) {
         {"Demo.I\xe2\x80\x8dn", {"Demo.In"}},
         {"Out\xe2\x81\xa0", {"Demo.Out"}},
         {"CV_\xc2\xadH2S", {"Sulfur.CV_H2S"}},
+        // The name it reads as alone, not those sharing its last component.
+        {"Oxygen.CV_\xe2\x80\x8bO2M", {"Oxygen.CV_O2M"}},
+        {"oxygen.sno1.cv_o2m", {"Oxygen.SNo1.CV_O2M"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wanted);
