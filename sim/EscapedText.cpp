@@ -1,6 +1,10 @@
 #include "EscapedText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+
+#include "FormatCharacters.h"
 
 namespace sim {
 namespace {
@@ -54,28 +58,48 @@ Unit unitAt(const std::string& text, size_t at) {
     return Unit{length, code, true};
 }
 
-// Characters that would act on the terminal or the line rather than show.
+// A character of the general category Cf (FormatCharacters.h).
+bool isFormatCharacter(char32_t code) {
+    const auto after = std::upper_bound(
+        std::begin(kFormatCharacters), std::end(kFormatCharacters), code,
+        [](char32_t value, const CodePointRange& range) { return value < range.first; });
+    return after != std::begin(kFormatCharacters) && code <= std::prev(after)->last;
+}
+
+// Characters that would act on the terminal or the line, or not show, rather than show.
 bool isControl(char32_t code) {
-    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x200e || code == 0x200f ||
-           (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069) ||
-           code == 0x2028 || code == 0x2029;
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 || code == 0x2029 ||
+           isFormatCharacter(code);
+}
+
+// Appends `code` as \u and four hexadecimal digits, a code point above U+FFFF as the two of
+// its UTF-16 surrogate pair (as JSON writes it).
+void appendCodeEscape(char32_t code, std::string& out) {
+    char escape[16] = "";
+    if (code > 0xffff) {
+        const char32_t offset = code - 0x10000;
+        std::snprintf(escape, sizeof(escape), "\\u%04x\\u%04x",
+                      static_cast<unsigned>(0xd800 + (offset >> 10)),
+                      static_cast<unsigned>(0xdc00 + (offset & 0x3ff)));
+    } else {
+        std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(code));
+    }
+    out += escape;
 }
 
 // Appends `unit`, the unit at `at` of `text`, escaped; `quoting`: backslashes and quotes
 // escaped too.
 void appendUnit(const std::string& text, size_t at, const Unit& unit, bool quoting,
                 std::string& out) {
-    char escape[12] = "";
     if (!unit.wellFormed) {
+        char escape[8] = "";
         std::snprintf(escape, sizeof(escape), "\\x%02x", static_cast<unsigned>(unit.code));
-    } else if (isControl(unit.code)) {
-        std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(unit.code));
-    } else if (quoting && (unit.code == '\\' || unit.code == '"')) {
-        escape[0] = '\\';
-        escape[1] = static_cast<char>(unit.code);
-    }
-    if (escape[0] != '\0') {
         out += escape;
+    } else if (isControl(unit.code)) {
+        appendCodeEscape(unit.code, out);
+    } else if (quoting && (unit.code == '\\' || unit.code == '"')) {
+        out += '\\';
+        out += static_cast<char>(unit.code);
     } else {
         out.append(text, at, unit.length);
     }
@@ -129,6 +153,19 @@ std::string echoed(const std::string& text) {
 
 std::string printable(const std::string& line) {
     return escapedUpTo(line, line.size(), false).text;
+}
+
+std::string withoutFormatCharacters(const std::string& text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const Unit unit = unitAt(text, at);
+        if (!unit.wellFormed || !isFormatCharacter(unit.code)) {
+            kept.append(text, at, unit.length);
+        }
+        at += unit.length;
+    }
+    return kept;
 }
 
 }  // namespace sim

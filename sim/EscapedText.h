@@ -1,13 +1,17 @@
 // The one way the runner echoes a text (a program's, a scenario's or a file's bytes) in its
 // report and messages, so that every echoed text reads back unambiguously on one line:
 //  - a backslash is written \\ and a double quote \";
-//  - a control character (U+0000 to U+001F, U+007F, U+0080 to U+009F), a bidirectional control
-//    (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) and the line and paragraph separators
-//    (U+2028, U+2029) are written \u and four lower-case hexadecimal digits ("\u000a");
+//  - a control character (U+0000 to U+001F, U+007F, U+0080 to U+009F), a format character
+//    (the general category Cf, FormatCharacters.h: the invisible ones such as U+00AD, U+200B to
+//    U+200F, U+2060 to U+2064, U+FEFF, and the bidirectional controls U+202A to U+202E and
+//    U+2066 to U+2069) and the line and paragraph separators (U+2028, U+2029) are written \u and
+//    four lower-case hexadecimal digits ("\u000a"), one above U+FFFF as the two of its UTF-16
+//    surrogate pair, as JSON writes it (U+E0001 "\udb40\udc01");
 //  - a byte that is not part of well-formed UTF-8 (an overlong form, a surrogate, a code point
 //    above U+10FFFF, a stray continuation byte, a truncated sequence) is written \x and two
 //    lower-case hexadecimal digits ("\xff");
-//  - every other character stays as it is.
+//  - every other character stays as it is (letters of other scripts that look like Latin ones
+//    too).
 // A text that is cut is cut between two characters (a byte not part of well-formed UTF-8 counts
 // as one), and "... (N more bytes)" follows, N the bytes of the text left out ("1 more byte").
 #pragma once
@@ -34,5 +38,9 @@ std::string echoed(const std::string& text);
 // above but for backslashes and double quotes, which stay as they are (they belong to the
 // escaped texts within). For report lines and messages.
 std::string printable(const std::string& line);
+
+// `text` without its format characters (the rule above; bytes outside well-formed UTF-8 kept):
+// the text as it reads, for comparing names.
+std::string withoutFormatCharacters(const std::string& text);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <tuple>
 
+#include "EscapedText.h"
 #include "FbDo.h"
 
 namespace sim {
@@ -28,8 +29,10 @@ void collectNames(FbDoNode node, bool numbersOnly, std::vector<std::string>& nam
     }
 }
 
-std::string lowered(const std::string& text) {
-    std::string result = text;
+// `text` as it reads to compare: its letters in lower case, its invisible (format) characters
+// left out.
+std::string comparable(const std::string& text) {
+    std::string result = withoutFormatCharacters(text);
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
@@ -106,17 +109,21 @@ std::string someNames(const std::vector<std::string>& names, size_t most) {
 
 std::vector<std::string> nearestNames(const std::string& wanted,
                                       const std::vector<std::string>& names, size_t most) {
-    const std::string whole = lowered(wanted);
+    const std::string whole = comparable(wanted);
     const std::string last = lastComponent(whole);
     // A typo or two: a quarter of the name (at least 1), a third of its last component.
     const size_t wholeReach = std::max<size_t>(1, whole.size() / 4);
     const size_t lastReach = last.size() / 3;
-    // (group, distance, distance of the whole names, name): group 0 for a name that ends in
-    // `wanted`, 1 for a near one.
+    // (group, distance, distance of the whole names, name): group -1 for the name `wanted` reads
+    // as, 0 for a name that ends in `wanted`, 1 for a near one.
     std::vector<std::tuple<int, size_t, size_t, std::string>> near;
     const std::string dottedWhole = "." + whole;
     for (const std::string& name : names) {
-        const std::string candidate = lowered(name);
+        const std::string candidate = comparable(name);
+        if (candidate == whole) {
+            near.emplace_back(-1, 0, 0, name);
+            continue;
+        }
         if (endsWith(candidate, dottedWhole)) {
             const size_t distance = candidate.size() - whole.size();  // a removed head
             near.emplace_back(0, distance, distance, name);
@@ -134,7 +141,7 @@ std::vector<std::string> nearestNames(const std::string& wanted,
     for (size_t i = 0; i < near.size() && result.size() < most; ++i) {
         const bool sameGroup = std::get<0>(near[i]) == std::get<0>(near.front());
         const bool asNear =
-            std::get<0>(near[i]) == 0 || std::get<1>(near[i]) == std::get<1>(near.front());
+            std::get<0>(near[i]) != 1 || std::get<1>(near[i]) == std::get<1>(near.front());
         if (!sameGroup || !asNear) {
             break;
         }

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <iostream>
+#include <map>
 
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
@@ -13,11 +14,11 @@ namespace sim {
 
 namespace {
 
-// The executable's name for messages: the last component of argv[0].
+// The executable's name for messages: the last component of argv[0], escaped for a line.
 std::string executableName(int argc, char** argv) {
     const std::string path = argc > 0 && argv[0] != nullptr ? argv[0] : "scenario_runner";
     const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return printable(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // Runs `scenario` as runAndPrint does, with SIGINT, SIGTERM and SIGHUP caught: a run they stop
@@ -48,6 +49,46 @@ int runStoppable(const Scenario& scenario, RunSettings settings, bool csv, bool 
         StopSignals::endBy(signal);
     }
     return code;
+}
+
+// The value `option` was given on the command line; "" when none.
+std::string givenValue(const CLI::Option& option) {
+    const std::vector<std::string>& values = option.results();
+    return values.empty() ? "" : values.back();
+}
+
+// Why the command line was refused, in one line, every argument in it quoted and escaped
+// (EscapedText.h). `takes` names what each option with a checked value takes.
+std::string commandLineRefusal(const CLI::App& app, const CLI::ParseError& error,
+                               const std::map<std::string, std::string>& takes) {
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        const std::vector<std::string> extras = app.remaining();
+        std::string refusal;
+        for (const std::string& extra : extras) {
+            refusal += (refusal.empty() ? "" : ", ") + quoted(extra);
+        }
+        const bool option = !extras.empty() && extras.front().rfind('-', 0) == 0;
+        return refusal + (option ? ": unknown option" : ": unexpected argument") +
+               (extras.size() > 1 ? "s" : "") + " (see --help)";
+    }
+    const size_t colon = what.find(": ");
+    const CLI::Option* option =
+        colon == std::string::npos ? nullptr : app.get_option_no_throw(what.substr(0, colon));
+    if (option == nullptr) {
+        return escaped(what) + " (see --help)";
+    }
+    const std::string name = option->get_name();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        return name + (option->results().empty() ? ": needs a value" : ": given more than once") +
+               " (see --help)";
+    }
+    const auto taken = takes.find(name);
+    if (taken != takes.end()) {
+        return name + " " + quoted(givenValue(*option)) + ": must be " + taken->second +
+               " (see --help)";
+    }
+    return escaped(what) + " (see --help)";
 }
 
 }  // namespace
@@ -87,11 +128,16 @@ int runnerMain(int argc, char** argv, const std::vector<Program>& programs,
     app.add_option("--trace", settings.traceLog, "write the trace log to this file");
     app.add_option("--trace-level", settings.traceLevel, "write trace points up to this level")
         ->check(CLI::Range(0, 15));
+    const std::map<std::string, std::string> takes{
+        {"--trace-level", "a whole number from 0 to 15"}};
     try {
         app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? 0 : kExitBadInput;
+        std::cerr << executableName(argc, argv) << ": " << commandLineRefusal(app, error, takes)
+                  << '\n';
+        return kExitBadInput;
     }
     try {
         const Scenario scenario = loadScenario(scenarioFile);

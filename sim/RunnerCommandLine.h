@@ -5,7 +5,9 @@
 // (ScenarioReport.h). SCENARIO may be left out when `demoScenario` names the executable's
 // default demo scenario, which then runs. Returns the exit status:
 // kExitPassed, kExitExpectationFailed, kExitStopped, or kExitBadInput when the scenario or the
-// command line cannot be used (one line on stderr names the file, the step and the key).
+// command line cannot be used: one line on stderr, led by the executable's name, names the file,
+// the step and the key, or for the command line the option or the arguments refused (quoted and
+// escaped, EscapedText.h).
 // SIGINT, SIGTERM or SIGHUP stop a run (StopSignals.h): its folders are removed, one line on
 // stderr names the signal and the step, and the process ends by that signal instead.
 #pragma once

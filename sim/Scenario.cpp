@@ -520,6 +520,12 @@ class StepReader {
         step.phase = readPhase(fields, myScenario.startUpStates);
         step.write = readFileContents(fields, "write", myFolder);
         step.inputs = readNamedObjects<InputSetting>(fields, "set", readSetting);
+        for (InputSetting& input : step.inputs) {
+            const auto written = myScenario.writtenNumbers.find({number, input.path});
+            if (input.value && written != myScenario.writtenNumbers.end()) {
+                input.valueText = written->second;
+            }
+        }
         readDisplayContext(fields, step);
         step.display = readDisplays(fields);
         step.advanceSeconds = fields.number("advance", 0.0, kMaxAdvanceSeconds, 0.0);
@@ -637,9 +643,11 @@ std::vector<std::string> readOutputs(const JsonFields& root) {
     return outputs;
 }
 
-Scenario readScenario(const json& document, const std::string& folder, const std::string& file) {
+Scenario readScenario(const json& document, const std::string& folder, const std::string& file,
+                      WrittenNumbers writtenNumbers) {
     Scenario scenario;
     scenario.file = file;
+    scenario.writtenNumbers = std::move(writtenNumbers);
     const JsonFields root(document, file, "");
     root.allowOnly({"comment", "program", "selfInfo", "taste", "language", "instance", "tree",
                     "dictionary", "answerCode", "testProgram", "startUp", "runCycleData", "outputs",
@@ -707,14 +715,14 @@ bool ScenarioCommand::isRestart() const {
 
 Scenario parseScenario(const std::string& text, const std::string& folder,
                        const std::string& file) {
-    refuseDuplicateKeys(text, file);
+    WrittenNumbers written = refuseDuplicateKeys(text, file);
     json document;
     try {
         document = json::parse(text);
     } catch (const json::exception& error) {
         throw ScenarioError(file + ": invalid JSON: " + error.what());
     }
-    return readScenario(document, folder, file);
+    return readScenario(document, folder, file, std::move(written));
 }
 
 struct StepParser::Reader {
@@ -772,7 +780,7 @@ Scenario loadScenario(const std::string& path) {
     if (!file) {
         throw ScenarioError(path + ": cannot read the scenario file");
     }
-    refuseDuplicateKeys(file, path);
+    WrittenNumbers written = refuseDuplicateKeys(file, path);
     file.clear();
     file.seekg(0);
     // The members but the steps first, then the steps one at a time: the document is never
@@ -787,7 +795,7 @@ Scenario loadScenario(const std::string& path) {
     } catch (const json::exception& error) {
         throw ScenarioError(path + ": invalid JSON: " + error.what());
     }
-    Scenario scenario = readScenario(document, folderOf(path), path);
+    Scenario scenario = readScenario(document, folderOf(path), path, std::move(written));
     scenario.stepsFile = path;
     streamSteps(scenario, [&scenario](const Step&, const json&) { ++scenario.stepCount; });
     return scenario;

@@ -40,8 +40,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimEvents.h"
@@ -181,6 +183,11 @@ struct Step {
     std::vector<FileCheck> files;
 };
 
+// The numbers a scenario file writes for the "value" of its steps' settings whose text the JSON
+// reader would not give back ("1.50", "1e3", "18446744073709551616"), as the file writes them:
+// by step number (from 1) and parameter name.
+using WrittenNumbers = std::map<std::pair<size_t, std::string>, std::string>;
+
 struct Scenario {
     std::string file = "scenario";  // names the scenario in messages
     std::string program;            // "": the first program of the executable's table
@@ -202,7 +209,8 @@ struct Scenario {
     // loadScenario leaves the steps in the scenario file, read one at a time when the scenario
     // runs (ScenarioSteps.h): this file; "" when `steps` holds them.
     std::string stepsFile;
-    size_t stepCount = 0;  // the steps of the scenario, wherever they are
+    size_t stepCount = 0;           // the steps of the scenario, wherever they are
+    WrittenNumbers writtenNumbers;  // InputSetting::valueText takes its number from here
     bool shutdown = true;
     // No trace point of this level or a lower one (the lower, the graver) may be written in any
     // life of the run; checked once at the end.

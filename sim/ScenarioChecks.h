@@ -9,6 +9,7 @@
 
 #include "DisplayModel.h"
 #include "HostService.h"
+#include "HostTrace.h"
 #include "Scenario.h"
 #include "SimEvents.h"
 
@@ -53,6 +54,12 @@ CheckResult checkDisplayItem(size_t step, const DisplayItemExpectation& expectat
 
 // Checks a file below `basePath` (ending in "/").
 CheckResult checkFile(size_t step, const std::string& basePath, const FileCheck& check);
+
+// The check that no trace point at `level` or below was written in the run, given those that
+// were (`written`, in the order written): it names the first, as the trace log writes it but
+// each text escaped and quoted by the one rule (EscapedText.h).
+CheckResult checkNoTrace(size_t step, uint32_t level,
+                         const std::vector<host::TraceRecord>& written);
 
 // Text helpers shared with the report.
 constexpr int kValueDigits = 9;  // significant digits of a value in the report

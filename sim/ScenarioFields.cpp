@@ -44,9 +44,20 @@ class DuplicateKeyFinder {
 
     bool null() { return element(); }
     bool boolean(bool) { return element(); }
-    bool number_integer(json::number_integer_t) { return element(); }
+    bool number_integer(json::number_integer_t value) {
+        // A zero with a sign: the reader takes a whole number without one as unsigned.
+        if (inSettingValue() && value == 0) {
+            myWrittenNumbers[{myLevels[1].elements, myLevels[3].key}] = "-0";
+        }
+        return element();
+    }
     bool number_unsigned(json::number_unsigned_t) { return element(); }
-    bool number_float(json::number_float_t, const std::string&) { return element(); }
+    bool number_float(json::number_float_t value, const std::string& written) {
+        if (inSettingValue() && json(value).dump() != written) {
+            myWrittenNumbers[{myLevels[1].elements, myLevels[3].key}] = written;
+        }
+        return element();
+    }
     bool string(std::string&) { return element(); }
     bool binary(json::binary_t&) { return element(); }
     bool start_object(std::size_t) { return open(true); }
@@ -60,11 +71,15 @@ class DuplicateKeyFinder {
     bool key(std::string& key) {
         Level& object = myLevels.back();
         if (!object.keys.insert(key).second) {
-            JsonFields(json::object(), myFile, place()).fail(key, "named twice");
+            const std::string place = this->place();
+            throw ScenarioError(myFile + (place.empty() ? "" : ": " + place) + ": " +
+                                sim::quoted(key) + ": named twice");
         }
         object.key = key;
         return true;
     }
+
+    WrittenNumbers& writtenNumbers() { return myWrittenNumbers; }
 
   private:
     // An open object (its keys so far, the last one) or array (its elements so far).
@@ -92,41 +107,87 @@ class DuplicateKeyFinder {
     }
 
     // The place of the innermost open object: its members' names from the root, an array's
-    // element by its index, the root's "steps" elements as "step <number>".
+    // element by its index, the root's "steps" elements as "step <number>". A place of more than
+    // kLongestPlace bytes keeps its first and its last parts, the levels between left out.
     std::string place() const {
-        std::string text;
+        std::vector<std::string> parts;
         for (size_t i = 0; i + 1 < myLevels.size(); ++i) {
             const Level& level = myLevels[i];
             const size_t index = level.elements - 1;
             if (i == 1 && myLevels[0].key == "steps" && !level.isObject) {
-                text = "step " + std::to_string(index + 1);
+                parts.assign({"step " + std::to_string(index + 1)});
             } else {
-                text += level.isObject ? memberPlace(level.key) : "[" + std::to_string(index) + "]";
+                parts.push_back(level.isObject ? memberPlace(level.key)
+                                               : "[" + std::to_string(index) + "]");
             }
         }
+        return withoutLeadingSeparator(joinedPlace(parts));
+    }
+
+    // `text` without the ": " or " " that leads a member's part of a place.
+    static std::string withoutLeadingSeparator(const std::string& text) {
         const size_t separator = text.rfind(": ", 0) == 0 ? 2 : text.rfind(' ', 0) == 0 ? 1 : 0;
         return text.substr(separator);
     }
 
+    // `parts` joined; when longer than kLongestPlace, its first parts and its last ones of at
+    // most half of that each (one at least), the count of those left out between them.
+    static std::string joinedPlace(const std::vector<std::string>& parts) {
+        std::string whole;
+        for (const std::string& part : parts) {
+            whole += part;
+        }
+        if (whole.size() <= kLongestPlace) {
+            return whole;
+        }
+        std::string head;
+        size_t first = 0;
+        while (first < parts.size() &&
+               (first == 0 || head.size() + parts[first].size() <= kLongestPlace / 2)) {
+            head += parts[first++];
+        }
+        std::string tail;
+        size_t last = parts.size();
+        while (last > first && (last == parts.size() ||
+                                tail.size() + parts[last - 1].size() <= kLongestPlace / 2)) {
+            tail.insert(0, parts[--last]);
+        }
+        const size_t left = last - first;
+        return head + " ... (" + std::to_string(left) + (left == 1 ? " level" : " levels") +
+               " left out) ... " + withoutLeadingSeparator(tail);
+    }
+
+    static constexpr size_t kLongestPlace = 300;
+
+    // Whether the value at hand is the "value" of a setting: root "steps" [step] "set" {name}
+    // "value".
+    bool inSettingValue() const {
+        return myLevels.size() == 5 && myLevels[0].key == "steps" && !myLevels[1].isObject &&
+               myLevels[2].isObject && myLevels[2].key == "set" && myLevels[3].isObject &&
+               myLevels[4].isObject && myLevels[4].key == "value";
+    }
+
     std::string myFile;
     std::vector<Level> myLevels;
+    WrittenNumbers myWrittenNumbers;
 };
 
-// Walks `text` (a stream or a string) with a DuplicateKeyFinder.
+// Walks `text` (a stream or a string) with a DuplicateKeyFinder; its WrittenNumbers.
 template <typename Text>
-void findDuplicateKeys(Text& text, const std::string& file) {
+WrittenNumbers findDuplicateKeys(Text& text, const std::string& file) {
     DuplicateKeyFinder finder(file);
     json::sax_parse(text, &finder);
+    return std::move(finder.writtenNumbers());
 }
 
 }  // namespace
 
-void refuseDuplicateKeys(std::istream& text, const std::string& file) {
-    findDuplicateKeys(text, file);
+WrittenNumbers refuseDuplicateKeys(std::istream& text, const std::string& file) {
+    return findDuplicateKeys(text, file);
 }
 
-void refuseDuplicateKeys(const std::string& text, const std::string& file) {
-    findDuplicateKeys(text, file);
+WrittenNumbers refuseDuplicateKeys(const std::string& text, const std::string& file) {
+    return findDuplicateKeys(text, file);
 }
 
 bool wholeNumber(const json& value, uint64_t max, uint64_t* result) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EscapedText.h"
+#include "Scenario.h"
 
 namespace sim {
 
@@ -71,8 +72,9 @@ bool wholeNumber(const nlohmann::json& value, uint64_t max, uint64_t* result);
 // Refuses a scenario's JSON `text` (from `file`) in which an object names a key twice, which a
 // reader would take silently as the last: throws ScenarioError naming the first such key and the
 // place of its object as the scenario's readers name it ("<file>: step 3: set: "A.B": named
-// twice"). Leaves any other fault of the text to the reader.
-void refuseDuplicateKeys(std::istream& text, const std::string& file);
-void refuseDuplicateKeys(const std::string& text, const std::string& file);
+// twice"). Leaves any other fault of the text to the reader. Returns the text's WrittenNumbers
+// (Scenario.h).
+WrittenNumbers refuseDuplicateKeys(std::istream& text, const std::string& file);
+WrittenNumbers refuseDuplicateKeys(const std::string& text, const std::string& file);
 
 }  // namespace sim

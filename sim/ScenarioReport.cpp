@@ -341,7 +341,7 @@ void ReportWriter::row(const CycleRow& row) {
                                       : describeStatus(output.status));
     }
     if (!myCsv) {
-        cells.push_back(row.comment);
+        cells.push_back(escaped(row.comment));
     }
     printCells(cells, myRows->line(), myCsv);
 }

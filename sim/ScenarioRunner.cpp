@@ -102,19 +102,6 @@ uint32_t traceLevel(const Scenario& scenario, const RunSettings& settings) {
     return std::max(settings.traceLevel, scenario.noTraceUpToLevel.value_or(0));
 }
 
-// The check that no trace point of the scenario's level or below was written in the run.
-CheckResult checkNoTrace(const Scenario& scenario, const host::TraceWatch& watch) {
-    const std::vector<host::TraceRecord> found = watch.records();
-    std::string actual = std::to_string(found.size()) + " written";
-    if (!found.empty()) {
-        actual += ", the first: " + host::formatTrace(found.front());
-    }
-    return CheckResult{
-        scenario.stepCount,
-        "no trace at level " + std::to_string(*scenario.noTraceUpToLevel) + " or below in the run",
-        actual, found.empty()};
-}
-
 // Hands `check` to the recorder and counts it in `result` when it failed.
 void recordCheck(RunResult& result, RunRecorder& recorder, const CheckResult& check) {
     result.failedChecks += check.passed ? 0 : 1;
@@ -574,6 +561,22 @@ void cleanUpHost() {
     host::resetFramework();
 }
 
+// Why the program the run would start is unknown to the executable: the file's "program", or
+// the command line's --program, naming the file's "program" it was chosen instead of.
+std::string unknownProgram(const Scenario& scenario, const RunSettings& settings) {
+    const std::string known = " (known: " + programNames(settings.programs) + ")";
+    if (settings.program.empty()) {
+        return scenario.file + ": \"program\": unknown program " + sim::quoted(scenario.program) +
+               known;
+    }
+    const std::string instead =
+        scenario.program.empty() || scenario.program == settings.program
+            ? ""
+            : " (chosen instead of the file's \"program\" " + sim::quoted(scenario.program) + ")";
+    return scenario.file + ": --program " + sim::quoted(settings.program) + instead +
+           ": unknown program" + known;
+}
+
 }  // namespace
 
 int RunResult::exitCode() const {
@@ -591,8 +594,7 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
     }
     const ProgramMain entry = findProgram(settings.programs, name);
     if (entry == nullptr) {
-        throw ScenarioError(scenario.file + ": \"program\": unknown program " + sim::quoted(name) +
-                            " (known: " + programNames(settings.programs) + ")");
+        throw ScenarioError(unknownProgram(scenario, settings));
     }
     checkTraceLog(settings.traceLog);
     host::resetFramework();
@@ -614,7 +616,9 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
             Run(scenario, settings, entry, folder, *steps, std::move(tree), recorder).execute();
         cleanUpHost();  // the tree's end counts too
         if (watch) {
-            recordCheck(result, recorder, checkNoTrace(scenario, *watch));
+            recordCheck(
+                result, recorder,
+                checkNoTrace(scenario.stepCount, *scenario.noTraceUpToLevel, watch->records()));
         }
         recorder.finish(result);
         return result;

@@ -25,22 +25,31 @@
 
 namespace {
 
-// Runs `program` with `argument`, its standard output written to the new file `outFile` and its
-// temporary folders made in `temporaries`; returns its exit status, -1 when it did not run or
-// exit.
-int runProgram(const std::string& program, const std::string& argument, const std::string& outFile,
-               const std::string& temporaries) {
+// Runs `program` with `arguments`, its standard output written to the new file `outFile`, its
+// standard error to the new file `errorFile` when one is named, and its temporary folders made
+// in `temporaries`; returns its exit status, -1 when it did not run or exit.
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& outFile, const std::string& temporaries,
+               const std::string& errorFile = "") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    std::string programWord = program;
-    std::string argumentWord = argument;
-    char* argv[] = {programWord.data(), argumentWord.data(), nullptr};
+    if (!errorFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    }
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     const ChildEnvironment environment(temporaries);
     pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environment.envp());
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.envp());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
@@ -104,7 +113,7 @@ TEST(EchoedTextsEndToEndTest, FailedLinesOfCalorantProgTellAlikeNamesApart) {
     std::ofstream(scenarioFile) << scenario.dump();
     const std::string reportFile = folder.path() + "/report.txt";
 
-    EXPECT_EQ(runProgram(CALORANT_PROG, scenarioFile, reportFile, folder.temporaries()), 1)
+    EXPECT_EQ(runProgram(CALORANT_PROG, {scenarioFile}, reportFile, folder.temporaries()), 1)
         << "an expectation failed";
     EXPECT_EQ(folder.temporariesLeft(), 0u) << "the run removed its work and scratch folders";
     const std::string report = fileText(reportFile);
@@ -138,6 +147,91 @@ TEST(EchoedTextsEndToEndTest, TheCsvTextColumnHoldsTheWholeEscapedText) {
                                  "... (102 more bytes)\n"),
               std::string::npos)
         << aligned.str();
+}
+
+// Vesk-Prog refuses a command line in one line on stderr, led by its name, each argument
+// escaped and quoted: nothing of it reaches the terminal raw.
+TEST(EchoedTextsEndToEndTest, VeskProgRefusesACommandLineInOneEscapedLine) {
+    const std::string scenario = std::string(REPOSITORY_DIR) + "/examples/vesk/scenario.json";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{scenario, "x\x1b[31mRED"},
+         "Vesk-Prog: \"x\\u001b[31mRED\": unexpected argument (see --help)\n"},
+        {{scenario, "--bo\ngus"}, "Vesk-Prog: \"--bo\\u000agus\": unknown option (see --help)\n"},
+        {{scenario, "--trace-level", "9\x1b[2J"},
+         "Vesk-Prog: --trace-level \"9\\u001b[2J\": must be a whole number from 0 to 15 (see "
+         "--help)\n"},
+        {{scenario, "--trace-level", "16"},
+         "Vesk-Prog: --trace-level \"16\": must be a whole number from 0 to 15 (see --help)\n"},
+        {{scenario, "--trace-level"}, "Vesk-Prog: --trace-level: needs a value (see --help)\n"},
+        {{scenario, "--csv", "--trace", "a", "--trace", "b"},
+         "Vesk-Prog: --trace: given more than once (see --help)\n"},
+        {{scenario, "--program", "test"},
+         "Vesk-Prog: " + scenario +
+             ": --program \"test\" (chosen instead of the file's \"program\" \"Vesk-Prog\"): "
+             "unknown program (known: Vesk-Prog)\n"},
+    };
+    const TestFolder folder;
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string name = folder.path() + "/run" + std::to_string(++run);
+        EXPECT_EQ(
+            runProgram(VESK_PROG, c.arguments, name + ".out", folder.temporaries(), name + ".err"),
+            3);
+        EXPECT_EQ(fileText(name + ".err"), c.line);
+        EXPECT_EQ(fileText(name + ".out"), "");
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// A setting Vesk-Prog's tree cannot take is refused with its value as the file writes it,
+// whatever number the JSON reader makes of it.
+TEST(EchoedTextsEndToEndTest, VeskProgEchoesARefusedValueAsTheFileWritesIt) {
+    const TestFolder folder;
+    int run = 0;
+    for (const std::string written : {"18446744073709551616", "2.50e0", "-0.0", "-0", "1"}) {
+        SCOPED_TRACE(written);
+        const std::string name = folder.path() + "/run" + std::to_string(++run);
+        std::ofstream(name + ".json")
+            << R"({ "program": "Vesk-Prog", "selfInfo": { "asName": "VeskAS", "instance": 1 },
+                    "instance": 1, "tree": ")"
+            << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
+                    "steps": [ { "command": "cycle" },
+                               { "set": { "3.Name": { "value": )"
+            << written << " } } } ] }";
+        EXPECT_EQ(runProgram(VESK_PROG, {name + ".json"}, name + ".out", folder.temporaries(),
+                             name + ".err"),
+                  3);
+        EXPECT_EQ(fileText(name + ".err"),
+                  "Vesk-Prog: " + name +
+                      ".json: step 2: set \"3.Name\": the parameter cannot take this setting "
+                      "(\"value\": " +
+                      written +
+                      "): it is a text node, which takes \"text\", \"status\" and \"inUse\"\n");
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// A name holding an invisible character is echoed with it escaped, and the name it reads as is
+// offered.
+TEST(EchoedTextsEndToEndTest, VeskProgOffersTheNameAnInvisibleCharacterHides) {
+    const TestFolder folder;
+    const std::string name = folder.path() + "/invisible";
+    std::ofstream(name + ".json") << R"({ "program": "Vesk-Prog",
+        "selfInfo": { "asName": "VeskAS", "instance": 1 }, "instance": 1, "tree": ")"
+                                  << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
+        "steps": [ { "set": { "3.Lines.Line\u200d_1.Name": { "text": "x" } } } ] })";
+    EXPECT_EQ(
+        runProgram(VESK_PROG, {name + ".json"}, name + ".out", folder.temporaries(), name + ".err"),
+        3);
+    EXPECT_EQ(fileText(name + ".err"),
+              "Vesk-Prog: " + name +
+                  ".json: step 1: set \"3.Lines.Line\\u200d_1.Name\": no such parameter in the "
+                  "tree; did you mean 3.Lines.Line_1.Name?\n");
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
 
 }  // namespace

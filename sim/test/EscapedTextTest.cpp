@@ -37,9 +37,8 @@ TEST(EscapedTextTest, EachClassOfCharacterAndByteEscapesItsOwnWay) {
          "a\xe2\x80\xa8"
          "b\xe2\x80\xa9",
          "a\\u2028b\\u2029"},
-        {"neighbours shown: U+200D, U+2010, U+2065, U+206A",
-         "\xe2\x80\x8d\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xaa",
-         "\xe2\x80\x8d\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xaa"},
+        {"neighbours shown: U+2010, U+2065, U+2070", "\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xb0",
+         "\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xb0"},
         {"overlong forms", "\xc0\xaf\xc1\xbf\xe0\x80\xaf\xf0\x80\x80\xaf",
          "\\xc0\\xaf\\xc1\\xbf\\xe0\\x80\\xaf\\xf0\\x80\\x80\\xaf"},
         {"a surrogate, and U+D7FF shown", "\xed\xa0\x80\xed\x9f\xbf",
@@ -55,6 +54,9 @@ TEST(EscapedTextTest, EachClassOfCharacterAndByteEscapesItsOwnWay) {
          "a\xf0\x9f\x98",
          "\\xe2\\x82a\\xf0\\x9f\\x98"},
         {"bytes never in UTF-8", "\xfe\xff", "\\xfe\\xff"},
+        {"complete four-byte sequences led by 0xF5 to 0xF7, each byte apart",
+         "\xf5\x80\x80\x80\xf6\x90\x80\x80\xf7\xbf\xbf\xbf",
+         "\\xf5\\x80\\x80\\x80\\xf6\\x90\\x80\\x80\\xf7\\xbf\\xbf\\xbf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,6 +64,72 @@ TEST(EscapedTextTest, EachClassOfCharacterAndByteEscapesItsOwnWay) {
         EXPECT_EQ(sim::quotedText(c.text), "\"" + c.escaped + "\"");
         EXPECT_EQ(sim::echoed(c.text), c.escaped);
     }
+}
+
+// `code` as UTF-8.
+std::string utf8(char32_t code) {
+    std::string bytes;
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+        bytes += static_cast<char>(0xc0 | code >> 6);
+        bytes += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        bytes += static_cast<char>(0xe0 | code >> 12);
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+        bytes += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+        bytes += static_cast<char>(0xf0 | code >> 18);
+        bytes += static_cast<char>(0x80 | (code >> 12 & 0x3f));
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+        bytes += static_cast<char>(0x80 | (code & 0x3f));
+    }
+    return bytes;
+}
+
+// Every format character (general category Cf) is escaped, invisible as it is; its neighbours,
+// and letters of other scripts that look like Latin ones, show as they are. Above U+FFFF the
+// escape is the UTF-16 surrogate pair.
+TEST(EscapedTextTest, FormatCharactersEscapeAndTheirNeighboursShow) {
+    const struct {
+        char32_t code;
+        const char* escaped;  // nullptr: shown as it is
+    } cases[] = {
+        {0x00ac, nullptr},           {0x00ad, "\\u00ad"},         {0x00ae, nullptr},
+        {0x05ff, nullptr},           {0x0600, "\\u0600"},         {0x0605, "\\u0605"},
+        {0x0606, nullptr},           {0x061c, "\\u061c"},         {0x06dd, "\\u06dd"},
+        {0x070f, "\\u070f"},         {0x0890, "\\u0890"},         {0x0891, "\\u0891"},
+        {0x08e2, "\\u08e2"},         {0x180e, "\\u180e"},         {0x200a, nullptr},
+        {0x200b, "\\u200b"},         {0x200c, "\\u200c"},         {0x200d, "\\u200d"},
+        {0x2010, nullptr},           {0x205f, nullptr},           {0x2060, "\\u2060"},
+        {0x2064, "\\u2064"},         {0x2065, nullptr},           {0x206a, "\\u206a"},
+        {0x206f, "\\u206f"},         {0x2070, nullptr},           {0xfefe, nullptr},
+        {0xfeff, "\\ufeff"},         {0xfff9, "\\ufff9"},         {0xfffb, "\\ufffb"},
+        {0xfffc, nullptr},           {0x110bd, "\\ud804\\udcbd"}, {0x110cd, "\\ud804\\udccd"},
+        {0x13430, "\\ud80d\\udc30"}, {0x1343f, "\\ud80d\\udc3f"}, {0x13440, nullptr},
+        {0x1bca0, "\\ud82f\\udca0"}, {0x1bca3, "\\ud82f\\udca3"}, {0x1d173, "\\ud834\\udd73"},
+        {0x1d17a, "\\ud834\\udd7a"}, {0xe0000, nullptr},          {0xe0001, "\\udb40\\udc01"},
+        {0xe0020, "\\udb40\\udc20"}, {0xe007f, "\\udb40\\udc7f"}, {0xe0080, nullptr},
+        {0x0430, nullptr},  // CYRILLIC SMALL LETTER A, alike to a Latin a
+        {0x03bf, nullptr},  // GREEK SMALL LETTER OMICRON, alike to a Latin o
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c.code));
+        const std::string text = "a" + utf8(c.code) + "b";
+        EXPECT_EQ(sim::escaped(text),
+                  c.escaped == nullptr ? text : "a" + std::string(c.escaped) + "b");
+        EXPECT_EQ(sim::withoutFormatCharacters(text), c.escaped == nullptr ? text : "ab");
+    }
+}
+
+// Names compared as they read: format characters left out, every other byte kept.
+TEST(EscapedTextTest, WithoutFormatCharactersKeepsEveryOtherByte) {
+    EXPECT_EQ(sim::withoutFormatCharacters("Lines.L1\xe2\x80\x8d_1"), "Lines.L1_1");
+    EXPECT_EQ(sim::withoutFormatCharacters("\xef\xbb\xbf"
+                                           "a\nb\xff\xe2\x80\xa8"
+                                           "c\xf3\xa0\x80\x81"),
+              "a\nb\xff\xe2\x80\xa8"
+              "c");
 }
 
 // A line of escaped texts: the same rule, but its backslashes and quotes are the texts' own.

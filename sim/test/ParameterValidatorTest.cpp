@@ -102,6 +102,14 @@ TEST(ParameterNamesTest, TheNearestNamesAreOffered) {
         {"O2M", {}},
         {"alcMethod", {}},
         {"Out", {"Demo.Out"}},
+        // Invisible (format) characters count as absent: a zero-width joiner, a word joiner,
+        // a soft hyphen.
+        {"Demo.I\xe2\x80\x8dn", {"Demo.In"}},
+        {"Out\xe2\x81\xa0", {"Demo.Out"}},
+        {"CV_\xc2\xadH2S", {"Sulfur.CV_H2S"}},
+        // The name it reads as alone, not those sharing its last component.
+        {"Oxygen.CV_\xe2\x80\x8bO2M", {"Oxygen.CV_O2M"}},
+        {"oxygen.sno1.cv_o2m", {"Oxygen.SNo1.CV_O2M"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wanted);
@@ -160,6 +168,12 @@ TEST(ParameterValidatorTest, SettingsAreCheckedAgainstTheKindAndItsRange) {
          "(\"value\": 4294967296): it is a word node"},
         {R"({ "set": { "Demo.Size": { "value": 4294967295.5 } } })",
          "(\"value\": 4294967295.5): it is an unsigned node"},
+        // The value as the file writes it, whatever number the reader makes of it.
+        {R"({ "set": { "Demo.Size": { "value": 18446744073709551616 } } })",
+         "(\"value\": 18446744073709551616): it is an unsigned node"},
+        {R"({ "set": { "Demo.Count": { "value": 2.50 } } })", "(\"value\": 2.50): it is an"},
+        {R"({ "set": { "Demo.Size": { "value": 1E10 } } })", "(\"value\": 1E10): it is an"},
+        {R"({ "set": { "Demo.Count": { "value": -25e-1 } } })", "(\"value\": -25e-1): it is an"},
         {R"({ "set": { "Demo.In": { "text": "x" } } })",
          "(\"text\"): it is a double node, which takes \"value\""},
         {R"({ "set": { "Demo.Label": { "value": 1 } } })",

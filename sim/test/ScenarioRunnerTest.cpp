@@ -615,16 +615,23 @@ TEST(ScenarioChecksTest, DisplayPatternsPrintTextPayloadsAsText) {
     EXPECT_EQ(results[2].expected, "display absent: record item 410 code 29 payload 01000000");
 }
 
-// Each row of the aligned cycle table ends with its step's comment (on the row's line, control
-// characters escaped); CSV keeps the values only.
+// Each row of the aligned cycle table ends with its step's comment (on the row's line, escaped
+// by the whole rule, so that comments that differ read apart); CSV keeps the values only.
 TEST_F(ScenarioRunnerTest, CycleRowsCarryTheirStepsComment) {
     const sim::Scenario scenario = scenarioWith(
         R"({ "comment": "input 3\ndoubled", "set": { "Demo.In": { "value": 3 } },
-             "command": "cycle" })");
+             "command": "cycle" },
+           { "comment": "input 3\\u000adoubled", "command": "cycle" },
+           { "comment": "say \"hi\"", "command": "cycle" },
+           { "comment": "L1\u200d_1", "command": "cycle" })");
     const sim::RunResult result = runCompleted(scenario);
     const std::string table = printed(scenario, result, false);
     EXPECT_NE(table.find(".status comment"), std::string::npos) << table;
-    EXPECT_NE(table.find("0x0          input 3\\u000adoubled \n"), std::string::npos) << table;
+    for (const char* cell :
+         {"0x0          input 3\\u000adoubled \n", "0x0          input 3\\\\u000adoubled \n",
+          "0x0          say \\\"hi\\\"   \n", "0x0          L1\\u200d_1   \n"}) {
+        EXPECT_NE(table.find(cell), std::string::npos) << cell << "\n" << table;
+    }
     EXPECT_EQ(printed(scenario, result, true).find("doubled"), std::string::npos);
 }
 
@@ -865,6 +872,24 @@ TEST_F(ScenarioRunnerTest, NoTraceUpToALevelIsCheckedOverTheWholeRun) {
         EXPECT_NE(result.checks[0].expected.find("level " + std::to_string(level)),
                   std::string::npos);
     }
+}
+
+// The failed check of no trace names the first point written, its texts escaped and quoted by
+// the one rule: a quote, a backslash or a newline inside a text reads apart from its frame.
+TEST(NoTraceCheckTest, TheFirstPointWrittenIsNamedWithItsTextsEscaped) {
+    const host::TraceRecord first{
+        0, 0x650013, {std::string("a\"b\\u000a\n"), -7, 2.5, std::u16string(u"w\u00e4\"rme")}};
+    const host::TraceRecord second{0, 0x650023, {std::string("later")}};
+    const sim::CheckResult failed = sim::checkNoTrace(4, 3, {first, second});
+    EXPECT_FALSE(failed.passed);
+    EXPECT_EQ(failed.step, 4u);
+    EXPECT_EQ(failed.expected, "no trace at level 3 or below in the run");
+    EXPECT_EQ(failed.actual,
+              "2 written, the first: sel=0 id=0x650013 [\"a\\\"b\\\\u000a\\u000a\", -7, 2.5, "
+              "u\"w?\\\"rme\"]");
+    const sim::CheckResult passed = sim::checkNoTrace(2, 5, {});
+    EXPECT_TRUE(passed.passed);
+    EXPECT_EQ(passed.actual, "0 written");
 }
 
 TEST_F(ScenarioRunnerTest, RestartAsTheLastStepStartsAndShutsDownTheNextLife) {
@@ -1109,7 +1134,10 @@ TEST(RunnerCommandLineTest, ExitCodesKeepBadInputApart) {
          sim::kExitBadInput,
          controlFile + ": step 1: \"com\\u000amand\\u001b\": unknown key\n"},
         {{"/nonexistent.json"}, sim::kExitBadInput, "/nonexistent.json: cannot read"},
-        {{kExample, "--program", "none"}, sim::kExitBadInput, "unknown program \"none\""},
+        {{kExample, "--program", "none"},
+         sim::kExitBadInput,
+         kExample + ": --program \"none\" (chosen instead of the file's \"program\" \"test\"): "
+                    "unknown program (known: test)\n"},
         {{kExample, "--trace", "/nonexistent/t.trace"}, sim::kExitBadInput, "--trace: cannot"},
         {{kExample, "--unknown"}, sim::kExitBadInput, ""},
         {{}, sim::kExitBadInput, ""},
@@ -1122,6 +1150,39 @@ TEST(RunnerCommandLineTest, ExitCodesKeepBadInputApart) {
         if (c.exitCode == sim::kExitBadInput && !c.message.empty()) {
             EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         }
+    }
+}
+
+// A command line refused takes one line on stderr, led by the executable's name as every
+// refusal is, each argument in it escaped by the one rule and quoted.
+TEST(RunnerCommandLineTest, ACommandLineRefusedTakesOneEscapedLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{kExample, "--bogus"}, "Demo-Prog: \"--bogus\": unknown option (see --help)\n"},
+        {{kExample, "--bo\ngus"}, "Demo-Prog: \"--bo\\u000agus\": unknown option (see --help)\n"},
+        {{kExample, "x\x1b[31mRED"},
+         "Demo-Prog: \"x\\u001b[31mRED\": unexpected argument (see --help)\n"},
+        {{kExample, "a\\\"b", "c"},
+         "Demo-Prog: \"a\\\\\\\"b\", \"c\": unexpected arguments (see --help)\n"},
+        {{kExample, "--trace-level", "16"},
+         "Demo-Prog: --trace-level \"16\": must be a whole number from 0 to 15 (see --help)\n"},
+        {{kExample, "--trace-level", "9\x1b[2J"},
+         "Demo-Prog: --trace-level \"9\\u001b[2J\": must be a whole number from 0 to 15 (see "
+         "--help)\n"},
+        {{kExample, "--trace-level"}, "Demo-Prog: --trace-level: needs a value (see --help)\n"},
+        {{kExample, "--trace-level", "1", "--trace-level", "2"},
+         "Demo-Prog: --trace-level: given more than once (see --help)\n"},
+        {{kExample, "--program", "test", "--program", "test"},
+         "Demo-Prog: --program: given more than once (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CommandLineRun run = runCommandLine("/some/where/Demo-Prog", c.arguments);
+        EXPECT_EQ(run.code, sim::kExitBadInput);
+        EXPECT_EQ(run.errors, c.line);
+        EXPECT_EQ(run.out, "");
     }
 }
 

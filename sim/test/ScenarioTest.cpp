@@ -374,6 +374,9 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
         {R"({ "files": { "a.txt": { "text": "x", "text": "y" } } })",
          "s.json: files \"a.txt\": \"text\": named twice"},
         {R"({ "a\nb": 1, "a\nb": 2 })", "s.json: \"a\\u000ab\": named twice"},
+        // The empty key is named too.
+        {R"({ "": 1, "": 2 })", "s.json: \"\": named twice"},
+        {R"({ "x": { "": { "": 1, "": 2 } } })", "s.json: x \"\": \"\": named twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -385,6 +388,44 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
             EXPECT_EQ(message.rfind("s.json", 0), 0u) << "starts with the file: " << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+        }
+    }
+}
+
+// A key named twice deep down: the place keeps its start and its end, of a few hundred bytes,
+// and counts the levels left out between them.
+TEST(ScenarioTest, TheDeepPlaceOfAKeyNamedTwiceIsCut) {
+    const size_t depth = 200000;
+    const std::string deep =
+        std::string(depth, '[') + R"({ "k": 1, "k": 2 })" + std::string(depth, ']');
+    std::string names = R"({ "steps": [ { "set": )";
+    for (int i = 0; i < 200; ++i) {
+        names += "{ \"n" + std::to_string(i) + "\": ";
+    }
+    names += R"({ "k": 1, "k": 2 })" + std::string(200, '}') + " } ] }";
+    const struct {
+        std::string json;
+        std::string start;
+        std::string left;
+        std::string end;
+    } cases[] = {
+        {deep, "s.json: [0][0][0]", " ... (199900 levels left out) ... [0]",
+         "[0][0][0]: \"k\": named twice"},
+        {names, "s.json: step 1: set \"n0\" \"n1\" \"n2\"",
+         "\" ... (155 levels left out) ... \"n179\"", "\"n198\" \"n199\": \"k\": named twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        try {
+            parseScenario(c.json, "/nowhere", "s.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const sim::ScenarioError& error) {
+            const std::string message = error.what();
+            EXPECT_LT(message.size(), 450u) << message;
+            EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
+            EXPECT_NE(message.find(c.left), std::string::npos) << message;
+            ASSERT_GE(message.size(), c.end.size());
+            EXPECT_EQ(message.substr(message.size() - c.end.size()), c.end) << message;
         }
     }
 }
