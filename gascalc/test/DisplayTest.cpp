@@ -196,9 +196,9 @@ TEST_F(DisplayTest, ConstantLabelWhicheverCodeSwitchesItOn) {
         int32_t calcMethod, measCalcMethod;
         std::optional<std::string> label;
     } cases[] = {
-        {2, 16, "C_CONST_LR"}, {17, 1, "C_CONST_LR"}, {1, 16, "C_CONST_LR"},
+        {2, 16, "C_CONST_LR"},  {17, 1, "C_CONST_LR"}, {1, 16, "C_CONST_LR"},
         {14, 16, "C_CONST_LR"}, {0, 16, "C_CONST_LR"}, {9, 16, "C_CONST_LR"},
-        {2, 8, "AGA8_DC92_LR"}, {9, 1, "SGERG_LR"}, {14, 1, std::nullopt},
+        {2, 8, "AGA8_DC92_LR"}, {9, 1, "SGERG_LR"},    {14, 1, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.calcMethod) + " / " + std::to_string(c.measCalcMethod));
@@ -302,10 +302,9 @@ TEST_F(DisplayTest, ZM1DensityInputLinesFollowTheirInputs) {
     tree().setInUse("Source.Rhob.d_imp", false);
     useMethod(9);
     deliver(2050, 7);
-    const std::vector<Sent> expected = {hidden(2100, 1), hidden(2200, 0), hidden(2300, 1),
-                                        hidden(2220, 0), hidden(2230, 1), hidden(2240, 0),
-                                        hidden(2250, 1), hidden(2260, 1), hidden(2000, 0),
-                                        label("SGERG_LR")};
+    const std::vector<Sent> expected = {
+        hidden(2100, 1), hidden(2200, 0), hidden(2300, 1), hidden(2220, 0), hidden(2230, 1),
+        hidden(2240, 0), hidden(2250, 1), hidden(2260, 1), hidden(2000, 0), label("SGERG_LR")};
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(hiddenOnDisplay(2220), false);
     EXPECT_EQ(hiddenOnDisplay(2230), true);
