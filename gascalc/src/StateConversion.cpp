@@ -108,8 +108,8 @@ void measuringState() {
     meas.statusZ = zStatus(meas.zResult) |
                    status::InvalidIf(((meas.statusP | meas.statusT) & status::kInvalid) != 0);
     const MethodParameters& methods = calcBlock.methodParameters;
-    CALORANT_TRACE(kTraceCodes, TraceFormat(kTraceArgInt, kTraceArgInt), methods.measCalcMethod.Load(),
-                   methods.calcMethod.Load());
+    CALORANT_TRACE(kTraceCodes, TraceFormat(kTraceArgInt, kTraceArgInt),
+                   methods.measCalcMethod.Load(), methods.calcMethod.Load());
     CALORANT_TRACE(kTraceZm, TraceFormat(kTraceArgInt, kTraceArgDouble, kTraceArgInt, kTraceArgInt),
                    meas.zResult.success, meas.zResult.Z, meas.zResult.notFullyValid,
                    meas.zResult.constantMethod);
