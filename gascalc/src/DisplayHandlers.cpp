@@ -115,7 +115,8 @@ int ShowCalcMethod(ServiceObject* pService, const PEGCommand* pCommand) {
         return 0;
     }
     const int32_t method = calcBlock.methodParameters.calcMethod.Load();
-    if (method < kCalcMethodFirst || method > kCalcMethodLast) {
+    // ISO 6976 (1) has no label of its own and is traced with the codes outside the table.
+    if (method <= kCalcMethodFirst || method > kCalcMethodLast) {
         CALORANT_TRACE(kTraceMethodNotShown, TraceFormat(kTraceArgInt), method);
     }
     if (ConstantMethodInForce()) {

@@ -23,7 +23,8 @@ int ShowPreprocessingEntry(ServiceObject* pService, const PEGCommand* pCommand);
 // other two: the constant method (2100, "C_CONST_LR") while either code switches it on, else by
 // "CalcMethod" the AGA8 methods 2, 3 and 19 (2300, "AGA8_DC92_LR") and the SGERG-88 methods 4 to
 // 13, 18 and 20 to 23 (2200 with its input lines, "SGERG_LR"). A code without a label (1, 14 to
-// 16, and codes outside 1 to 23, which are traced) hides the label and all three groups.
+// 16, and codes outside 1 to 23) hides the label and all three groups; "CalcMethod" 1 and codes
+// outside the table are traced.
 // Returns 0.
 int ShowCalcMethod(ServiceObject* pService, const PEGCommand* pCommand);
 

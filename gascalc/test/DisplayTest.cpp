@@ -181,11 +181,12 @@ TEST_F(DisplayTest, MethodLabelAndItemsPerCalcMethod) {
         SCOPED_TRACE("CalcMethod " + std::to_string(c.method));
         for (uint32_t command : {2u, 3u, 7u}) {
             useMethods(c.method, c.method > 1 ? c.method - 1 : 1);
+            traces.clear();
             deliver(2050, command);
             EXPECT_EQ(sent(), c.expected) << "command " << command;
+            EXPECT_EQ(traces.contains(calorant::kTraceMethodNotShown), c.method == 1);
         }
     }
-    EXPECT_FALSE(traces.contains(calorant::kTraceMethodNotShown));
 }
 
 // Either code switches the constant method on, and the label follows it; otherwise the label
@@ -253,7 +254,7 @@ TEST_F(DisplayTest, RejectedCodesAreTracedAndHideTheLabel) {
     ASSERT_EQ(startLayout("BM1"), 0);
     const std::vector<Sent> none = {hidden(2100, 1), hidden(2200, 1), hidden(2300, 1),
                                     hidden(2000, 1)};
-    for (int32_t method : {0, 24, -3}) {
+    for (int32_t method : {0, 1, 24, -3}) {
         useMethods(method, 1);
         traces.clear();
         deliver(2000, 7);
@@ -262,11 +263,11 @@ TEST_F(DisplayTest, RejectedCodesAreTracedAndHideTheLabel) {
         ASSERT_EQ(rejected.size(), 1u) << method;
         EXPECT_EQ(rejected[0].intArg(0), method);
     }
-    useMethods(1, 1);
+    useMethods(14, 1);
     traces.clear();
     deliver(2000, 7);
     EXPECT_EQ(sent(), none);
-    EXPECT_FALSE(traces.contains(calorant::kTraceMethodNotShown)) << "1 is a code of the table";
+    EXPECT_FALSE(traces.contains(calorant::kTraceMethodNotShown)) << "NX-19 is not traced";
 }
 
 TEST_F(DisplayTest, OtherItemsAndCommandsAreIgnored) {
