@@ -11,10 +11,10 @@ starts with). Each tree that a demo or scenario loads is the model with the sett
 
     {"comment": "...", "model": "../../measurement/model/Vesk.json",
      "values": {"General.StartUp_Delay": 1, "Oxygen.SNo2.LWL_LT": 30},
-     "selected": {"Oxygen": 1}}
+     "selected": {"Oxygen": 1}, "sources": {"3.Lines.Line_1.Lev1": "DPs.Imp_tdps2"}}
 
 `values` sets a value node's `value` (parameter names as in docs/parameters.md); `selected`
-sets a choice node's selection. The tree is written in the model's own layout: one line a
+sets a choice node's selection; `sources` connects an import to the value node it names. The tree is written in the model's own layout: one line a
 leaf, a node with members on the line of its own keys.
 """
 
@@ -28,7 +28,8 @@ from gen_parameter_reference import named_entries  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # The folders whose tree.json is generated from the tree-settings.json beside it.
-TREES = ["examples/vesk", "measurement/scenarios"]
+TREES = ["examples/vesk", "measurement/scenarios", "measurement/scenarios/group",
+         "measurement/scenarios/group-uneven"]
 SETTINGS = "tree-settings.json"
 TREE = "tree.json"
 
@@ -58,6 +59,14 @@ def apply_settings(model, settings, where):
         if node.get("kind") != "choice" or selected not in (0, 1):
             raise SettingsError(f"{where}: \"{path}\" is no choice of alternative 0 or 1")
         node["selected"] = selected
+    for path, source in settings.get("sources", {}).items():
+        node = find_node(tree["root"], path, where)
+        if node.get("kind") != "import":
+            raise SettingsError(f"{where}: \"{path}\" is no import")
+        if find_node(tree["root"], source, where).get("kind", "structure") in ("structure",
+                                                                              "choice", "import"):
+            raise SettingsError(f"{where}: \"{source}\" holds no value to import")
+        node["source"] = source
     return tree
 
 

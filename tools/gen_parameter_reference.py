@@ -146,8 +146,14 @@ ZM1, and are read at each parameter reload. Both number the same methods, `MeasC
 lower, because the ISO 6976 method (`CalcMethod` 1) exists only at the base conditions of a
 reference-condition set. A code outside the table is refused where it is used.
 
-| `CalcMethod` | `MeasCalcMethod` | method | reads |
-|---|---|---|---|
+The display's method page (item 2000) labels the method in use: "C_CONST_LR" while either
+code switches the constant method on, otherwise the label of `CalcMethod` in the last column.
+A code without a label (`CalcMethod` 1, 14 to 16, and codes outside 1 to 23) hides the label
+and the constant, SGERG-88 and AGA8 groups (items 2100, 2200, 2300) instead of leaving those
+of the method before.
+
+| `CalcMethod` | `MeasCalcMethod` | method | reads | label (item 2000) |
+|---|---|---|---|---|
 """
 
 METHOD_INPUTS_TEXT = """
@@ -178,7 +184,10 @@ METHODS_NOTES = """
   Hs from 6 MJ/m3 and d from 0.06 with no bound on hydrogen, instead of Hs from 20 MJ/m3, d from
   0.55 and hydrogen up to 30 mol-%; and the form with input range check (`CalcMethod` 20 and 22,
   `MeasCalcMethod` 19 and 21) drops its test of the normal density (above 0.711 + 0.517 x_N2 +
-  1.255 x_CO2 - 0.581 x_H2 kg/m3). A gas without hydrogen comes out the same to the published
+  1.255 x_CO2 - 0.581 x_H2 kg/m3, x_N2 the nitrogen the method solves, not the analysis
+  value). No method code runs that test: the only form that has it runs in wide range, and the
+  variants (`CalcMethod` 4 to 13, 21, 23) and the second form (18) have none. A gas below the
+  bound (Hs 25 MJ/m3, d 0.55) gets its Z with status 0 under `CalcMethod` 9, 11, 13 and 22. A gas without hydrogen comes out the same to the published
   digits (gas 1 within 1e-5 under `MeasCalcMethod` 21 as under 10); a gas with hydrogen is
   described by another composition, and its Z departs from the standard's published values with
   status 0, nothing flagged. Give such a gas `CalcMethod` 11 / `MeasCalcMethod` 10. No published
@@ -322,7 +331,8 @@ def methods_section(meanings):
     text = f"## {METHODS_HEADING}\n\n" + METHODS_TEXT
     for row in meanings["methods"]:
         meas = "-" if row["meas"] is None else str(row["meas"])
-        text += f"| {row['calc']} | {meas} | {cell(row['method'])} | {cell(row['reads'])} |\n"
+        text += (f"| {row['calc']} | {meas} | {cell(row['method'])} | {cell(row['reads'])} | "
+                 f"{cell(row['label'])} |\n")
     text += METHOD_INPUTS_TEXT
     for name, source, taken in meanings["methodInputs"]:
         text += f"| {cell(name)} | {cell(source)} | {cell(taken)} |\n"

@@ -301,7 +301,7 @@ void writeCompositionOutputs() {
 bool Aga8InUse() {
     const MethodParameters& methods = calcBlock.methodParameters;
     const int32_t calcMethod = methods.calcMethod.Load();
-    const int32_t measMethod = methods.measCalcMethod;
+    const int32_t measMethod = methods.measCalcMethod.Load();
     return (calcMethod == 2 || calcMethod == 3 || measMethod == 1 || measMethod == 2) &&
            calcMethod != kCalcMethodConstant && measMethod != kMeasCalcMethodConstant;
 }

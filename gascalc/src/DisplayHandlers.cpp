@@ -3,6 +3,7 @@
 #include "CalcBlock.h"
 #include "CalorantTrace.h"
 #include "ProgramContext.h"
+#include "StateConversion.h"
 #include "Taste.h"
 #include "ZUB_Preprocessing.h"
 
@@ -31,9 +32,9 @@ constexpr uint32_t kShown = 0;
 constexpr uint32_t kHidden = 1;
 
 // Methods that take carbon dioxide, hydrogen and nitrogen as a separate input.
-constexpr int32_t kCO2InputMethods[] = {4, 6, 8, 9, 11, 13, 20, 22};
+constexpr int32_t kCO2InputMethods[] = {4, 6, 8, 9, 11, 13, kCalcMethodSgergSecondForm, 20, 22};
 constexpr int32_t kH2InputMethods[] = {6, 7, 11, 12, 20, 21, 22, 23};
-constexpr int32_t kN2InputMethods[] = {5, 7, 8, 10, 12, 13, 21, 23};
+constexpr int32_t kN2InputMethods[] = {5, 7, 8, 10, 12, 13, kCalcMethodSgergSecondForm, 21, 23};
 
 template <size_t N>
 bool isOneOf(int32_t method, const int32_t (&methods)[N]) {
@@ -45,14 +46,27 @@ bool isOneOf(int32_t method, const int32_t (&methods)[N]) {
     return false;
 }
 
+// AGA8-92 DETAIL in either solve mode and the 12-component AGA8 calculator.
+bool isAga8Method(int32_t method) {
+    return method == 2 || method == 3 || method == kCalcMethodCalculator12;
+}
+
+// The SGERG-88 variants, the second form and the wide-range forms.
 bool isSgergMethod(int32_t method) {
-    return (method >= 4 && method <= 13) || (method >= 20 && method <= 23);
+    return (method >= 4 && method <= 13) || method == kCalcMethodSgergSecondForm ||
+           (method >= 20 && method <= 23);
 }
 
 void showGroups(ServiceObject* pService, uint32_t constant, uint32_t sgerg, uint32_t aga8) {
     PEG_setHidden(pService, kItemConstant, constant);
     PEG_setHidden(pService, kItemSgerg, sgerg);
     PEG_setHidden(pService, kItemAga8, aga8);
+}
+
+// Shows the label item (a code without a label hid it) with the text of `key`.
+void showLabel(ServiceObject* pService, const char* key) {
+    PEG_setHidden(pService, kItemLabel, kShown);
+    PEG_setLanguageTextKey(pService, kItemLabel, key);
 }
 
 // A ZM1 density input line is shown when its input is in use and its state is good.
@@ -101,18 +115,23 @@ int ShowCalcMethod(ServiceObject* pService, const PEGCommand* pCommand) {
         return 0;
     }
     const int32_t method = calcBlock.methodParameters.calcMethod.Load();
-    if (method == 2 || method == 3) {
+    // ISO 6976 (1) has no label of its own and is traced with the codes outside the table.
+    if (method <= kCalcMethodFirst || method > kCalcMethodLast) {
+        CALORANT_TRACE(kTraceMethodNotShown, TraceFormat(kTraceArgInt), method);
+    }
+    if (ConstantMethodInForce()) {
+        showGroups(pService, kShown, kHidden, kHidden);
+        showLabel(pService, "C_CONST_LR");
+    } else if (isAga8Method(method)) {
         showGroups(pService, kHidden, kHidden, kShown);
-        PEG_setLanguageTextKey(pService, kItemLabel, "AGA8_DC92_LR");
+        showLabel(pService, "AGA8_DC92_LR");
     } else if (isSgergMethod(method)) {
         showGroups(pService, kHidden, kShown, kHidden);
         ShowSgergInputs(pService, method);
-        PEG_setLanguageTextKey(pService, kItemLabel, "SGERG_LR");
-    } else if (method == kCalcMethodConstant) {
-        showGroups(pService, kShown, kHidden, kHidden);
-        PEG_setLanguageTextKey(pService, kItemLabel, "C_CONST_LR");
-    } else if (method <= kCalcMethodFirst || method > kCalcMethodLast) {
-        CALORANT_TRACE(kTraceMethodNotShown, TraceFormat(kTraceArgInt), method);
+        showLabel(pService, "SGERG_LR");
+    } else {
+        showGroups(pService, kHidden, kHidden, kHidden);
+        PEG_setHidden(pService, kItemLabel, kHidden);
     }
     return 0;
 }

@@ -19,9 +19,13 @@ int OnPegEvent(ServiceObject* pService, const PEGCommand* pCommand);
 // Command 2: shows item 1701 when the tree has a preprocessing group, else hides it. Returns 0.
 int ShowPreprocessingEntry(ServiceObject* pService, const PEGCommand* pCommand);
 
-// Commands 2, 3 and 7: labels the method of "CalcMethod" (item 2000) and shows its item group
-// (2100 constant, 2200 SGERG-88, 2300 AGA8-92 DETAIL); codes 14 to 16, 18 and 19 change nothing;
-// codes outside 2 to 23 are traced and change nothing. Returns 0.
+// Commands 2, 3 and 7: labels the method in use (item 2000) and shows its item group, hiding the
+// other two: the constant method (2100, "C_CONST_LR") while either code switches it on, else by
+// "CalcMethod" the AGA8 methods 2, 3 and 19 (2300, "AGA8_DC92_LR") and the SGERG-88 methods 4 to
+// 13, 18 and 20 to 23 (2200 with its input lines, "SGERG_LR"). A code without a label (1, 14 to
+// 16, and codes outside 1 to 23) hides the label and all three groups; "CalcMethod" 1 and codes
+// outside the table are traced.
+// Returns 0.
 int ShowCalcMethod(ServiceObject* pService, const PEGCommand* pCommand);
 
 // The separate-input lines of the SGERG-88 method `method` (2240 CO2, 2250 H2, 2260 N2) and, in

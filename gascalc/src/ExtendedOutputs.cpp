@@ -9,8 +9,6 @@
 namespace {
 
 enum : int { kSpeedOfSound = 0, kIsentropicExponent = 1, kHeatCapacityRatio = 2 };
-constexpr int32_t kMeasCalcMethodSgergSecondForm = 17;
-constexpr int32_t kMeasCalcMethodCalculator12 = 18;
 
 bool measuringConditionsInvalid() {
     const MeasStateCalc& meas = calcBlock.conversion.meas;
@@ -92,7 +90,7 @@ void calcExtPropsSgerg() {
     const MeasStateCalc& meas = calcBlock.conversion.meas;
     double z = 0.0;
     bool ok = false;
-    if (calcBlock.methodParameters.measCalcMethod == kMeasCalcMethodSgergSecondForm) {
+    if (calcBlock.methodParameters.measCalcMethod.Load() == kMeasCalcMethodSgergSecondForm) {
         z = meas.zResult.Z;
         ok = (meas.statusZ & status::kInvalid) == 0;
     } else {
@@ -122,7 +120,7 @@ void calcExtPropsAga8x12() {
     double z = 1.0;
     bool ok = false;
     if (calculator != nullptr) {
-        if (calcBlock.methodParameters.measCalcMethod == kMeasCalcMethodCalculator12) {
+        if (calcBlock.methodParameters.measCalcMethod.Load() == kMeasCalcMethodCalculator12) {
             z = meas.zResult.Z;
             ok = (meas.statusZ & status::kInvalid) == 0;
         } else {

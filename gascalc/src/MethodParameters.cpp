@@ -21,7 +21,7 @@ void ReadMethodParameters() {
     }
     MethodParameters& parameters = calcBlock.methodParameters;
     parameters.calcMethod.Store(ReadIntegerParameter(taste->getCalcMethod()));
-    parameters.measCalcMethod = ReadIntegerParameter(taste->getMeasCalcMethod());
+    parameters.measCalcMethod.Store(ReadIntegerParameter(taste->getMeasCalcMethod()));
     parameters.option = ReadUnsignedParameter(taste->getCalcMethodOption());
     parameters.constantK1 = FbDo_ReadDouble(taste->getBase1Const(), kDefaultRatio, nullptr, 0);
     const FbDoNode optionalBase = calcBlock.optionalOutputs.optionalBaseOutput;

@@ -12,14 +12,18 @@
 enum : int32_t {
     kCalcMethodFirst = 1,
     kCalcMethodConstant = 17,
+    kCalcMethodSgergSecondForm = 18,
+    kCalcMethodCalculator12 = 19,
     kCalcMethodLast = 23,
     kMeasCalcMethodConstant = 16,
+    kMeasCalcMethodSgergSecondForm = 17,
+    kMeasCalcMethodCalculator12 = 18,
 };
 
 struct MethodParameters {
-    // "CalcMethod"; the display task reads it while a reload may write it.
+    // "CalcMethod" and MeasCalcMethod; the display task reads both while a reload may write them.
     SharedWord<int32_t> calcMethod;
-    int32_t measCalcMethod;
+    SharedWord<int32_t> measCalcMethod;
     // Non-zero switches the input range check of the AGA8-92 DETAIL and SGERG-88 methods on.
     uint32_t option;
     double constantK1;  // constant ratio of the first base state (ZmZb_on_error)

@@ -341,7 +341,7 @@ int32_t CalcZByCalcMethod(double p, double T, ZResult& zResult, BaseConditionRec
 }
 
 int32_t CalcZmByMeasMethod(double p, double T, ZResult& zResult) {
-    const int32_t code = calcBlock.methodParameters.measCalcMethod;
+    const int32_t code = calcBlock.methodParameters.measCalcMethod.Load();
     const int32_t index = MethodIndexOfMeasCalcMethod(code);
     int32_t result = 0;
     if (index < 0) {

@@ -108,8 +108,8 @@ void measuringState() {
     meas.statusZ = zStatus(meas.zResult) |
                    status::InvalidIf(((meas.statusP | meas.statusT) & status::kInvalid) != 0);
     const MethodParameters& methods = calcBlock.methodParameters;
-    CALORANT_TRACE(kTraceCodes, TraceFormat(kTraceArgInt, kTraceArgInt), methods.measCalcMethod,
-                   methods.calcMethod.Load());
+    CALORANT_TRACE(kTraceCodes, TraceFormat(kTraceArgInt, kTraceArgInt),
+                   methods.measCalcMethod.Load(), methods.calcMethod.Load());
     CALORANT_TRACE(kTraceZm, TraceFormat(kTraceArgInt, kTraceArgDouble, kTraceArgInt, kTraceArgInt),
                    meas.zResult.success, meas.zResult.Z, meas.zResult.notFullyValid,
                    meas.zResult.constantMethod);
@@ -230,7 +230,7 @@ void FindConversionNodes() {
 
 bool ConstantMethodInForce() {
     const MethodParameters& methods = calcBlock.methodParameters;
-    return methods.measCalcMethod == kMeasCalcMethodConstant ||
+    return methods.measCalcMethod.Load() == kMeasCalcMethodConstant ||
            methods.calcMethod.Load() == kCalcMethodConstant;
 }
 

@@ -177,7 +177,7 @@ TEST_F(CycleTest, MethodParametersAreReadAtTheReloadPerLayout) {
         ASSERT_EQ(cycle(), 0);
         const MethodParameters& parameters = calcBlock.methodParameters;
         EXPECT_EQ(parameters.calcMethod.Load(), 9);
-        EXPECT_EQ(parameters.measCalcMethod, 8);
+        EXPECT_EQ(parameters.measCalcMethod.Load(), 8);
         EXPECT_EQ(parameters.option, 3u);
         EXPECT_EQ(parameters.constantK1, 0.97);
         // Without a bound OptionalBaseOutput the second constant keeps its value.

@@ -4,6 +4,7 @@
 // command record, as the display-service client hands it over.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -91,9 +92,13 @@ class DisplayTest : public CalorantFixture {
         return recent;
     }
 
-    void useMethod(int32_t method) {
+    // "CalcMethod" `method` with the MeasCalcMethod of the method before the first reload (0).
+    void useMethod(int32_t method) { useMethods(method, 0); }
+
+    void useMethods(int32_t calcMethod, int32_t measCalcMethod) {
         sent();
-        calcBlock.methodParameters.calcMethod.Store(method);
+        calcBlock.methodParameters.calcMethod.Store(calcMethod);
+        calcBlock.methodParameters.measCalcMethod.Store(measCalcMethod);
     }
 
     // Whether the display shows item `id` hidden (std::nullopt: never set).
@@ -133,18 +138,22 @@ TEST_F(DisplayTest, PreprocessingEntryShownOnlyWithGroupsAndOnlyOnOpen) {
 TEST_F(DisplayTest, MethodLabelAndItemsPerCalcMethod) {
     ASSERT_EQ(startLayout("Default"), 0);
     const std::vector<Sent> aga8 = {hidden(2100, 1), hidden(2200, 1), hidden(2300, 0),
-                                    label("AGA8_DC92_LR")};
+                                    hidden(2000, 0), label("AGA8_DC92_LR")};
     const std::vector<Sent> constant = {hidden(2100, 0), hidden(2200, 1), hidden(2300, 1),
-                                        label("C_CONST_LR")};
+                                        hidden(2000, 0), label("C_CONST_LR")};
+    const std::vector<Sent> none = {hidden(2100, 1), hidden(2200, 1), hidden(2300, 1),
+                                    hidden(2000, 1)};
     auto sgerg = [](uint32_t co2, uint32_t h2, uint32_t n2) {
         return std::vector<Sent>{hidden(2100, 1),   hidden(2200, 0),  hidden(2300, 1),
                                  hidden(2240, co2), hidden(2250, h2), hidden(2260, n2),
-                                 label("SGERG_LR")};
+                                 hidden(2000, 0),   label("SGERG_LR")};
     };
+    // "CalcMethod" with the MeasCalcMethod of the same method (1 for ISO 6976, which has none).
     const struct {
         int32_t method;
         std::vector<Sent> expected;
     } cases[] = {
+        {1, none},
         {2, aga8},
         {3, aga8},
         {4, sgerg(0, 1, 1)},
@@ -157,12 +166,12 @@ TEST_F(DisplayTest, MethodLabelAndItemsPerCalcMethod) {
         {11, sgerg(0, 0, 1)},
         {12, sgerg(1, 0, 0)},
         {13, sgerg(0, 1, 0)},
-        {14, {}},
-        {15, {}},
-        {16, {}},
+        {14, none},
+        {15, none},
+        {16, none},
         {17, constant},
-        {18, {}},
-        {19, {}},
+        {18, sgerg(0, 1, 0)},
+        {19, aga8},
         {20, sgerg(0, 0, 1)},
         {21, sgerg(1, 0, 0)},
         {22, sgerg(0, 0, 1)},
@@ -171,55 +180,94 @@ TEST_F(DisplayTest, MethodLabelAndItemsPerCalcMethod) {
     for (const auto& c : cases) {
         SCOPED_TRACE("CalcMethod " + std::to_string(c.method));
         for (uint32_t command : {2u, 3u, 7u}) {
-            useMethod(c.method);
+            useMethods(c.method, c.method > 1 ? c.method - 1 : 1);
+            traces.clear();
             deliver(2050, command);
             EXPECT_EQ(sent(), c.expected) << "command " << command;
+            EXPECT_EQ(traces.contains(calorant::kTraceMethodNotShown), c.method == 1);
         }
     }
-    EXPECT_FALSE(traces.contains(calorant::kTraceMethodNotShown));
 }
 
-// What the display shows after a method, and that the codes without a label of their own
-// leave the label and the three method groups as the previous method set them.
-TEST_F(DisplayTest, DisplayKeepsTheLastLabelForCodesWithoutOne) {
+// Either code switches the constant method on, and the label follows it; otherwise the label
+// is that of "CalcMethod", whatever MeasCalcMethod names.
+TEST_F(DisplayTest, ConstantLabelWhicheverCodeSwitchesItOn) {
+    ASSERT_EQ(startLayout("Default"), 0);
+    const struct {
+        int32_t calcMethod, measCalcMethod;
+        std::optional<std::string> label;
+    } cases[] = {
+        {2, 16, "C_CONST_LR"},  {17, 1, "C_CONST_LR"}, {1, 16, "C_CONST_LR"},
+        {14, 16, "C_CONST_LR"}, {0, 16, "C_CONST_LR"}, {9, 16, "C_CONST_LR"},
+        {2, 8, "AGA8_DC92_LR"}, {9, 1, "SGERG_LR"},    {14, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.calcMethod) + " / " + std::to_string(c.measCalcMethod));
+        useMethods(c.calcMethod, c.measCalcMethod);
+        deliver(2000, 7);
+        EXPECT_EQ(hiddenOnDisplay(2000), !c.label.has_value());
+        if (c.label) {
+            EXPECT_EQ(labelOnDisplay(), c.label);
+        }
+        EXPECT_EQ(hiddenOnDisplay(2100), c.label != "C_CONST_LR");
+        EXPECT_EQ(hiddenOnDisplay(2200), c.label != "SGERG_LR");
+        EXPECT_EQ(hiddenOnDisplay(2300), c.label != "AGA8_DC92_LR");
+    }
+}
+
+// What the display shows after each method: a code without a label of its own hides the label
+// and the three method groups the previous method showed, and the next labelled method shows
+// them again.
+TEST_F(DisplayTest, CodesWithoutLabelHideWhatThePreviousMethodShowed) {
     ASSERT_EQ(startLayout("Default"), 0);
     const struct {
         int32_t method;
-        const char* label;
+        const char* label;  // nullptr: hidden
         bool constantHidden, sgergHidden, aga8Hidden;
     } shown[] = {
-        {17, "C_CONST_LR", false, true, true},  {14, "C_CONST_LR", false, true, true},
+        {17, "C_CONST_LR", false, true, true},  {14, nullptr, true, true, true},
         {3, "AGA8_DC92_LR", true, true, false}, {19, "AGA8_DC92_LR", true, true, false},
-        {0, "AGA8_DC92_LR", true, true, false}, {21, "SGERG_LR", true, false, true},
-        {16, "SGERG_LR", true, false, true},
+        {0, nullptr, true, true, true},         {21, "SGERG_LR", true, false, true},
+        {16, nullptr, true, true, true},        {18, "SGERG_LR", true, false, true},
+        {1, nullptr, true, true, true},         {24, nullptr, true, true, true},
     };
     for (const auto& c : shown) {
         SCOPED_TRACE("CalcMethod " + std::to_string(c.method));
-        useMethod(c.method);
+        useMethods(c.method, 1);
         deliver(2000, 7);
-        EXPECT_EQ(labelOnDisplay(), c.label);
+        EXPECT_EQ(hiddenOnDisplay(2000), c.label == nullptr);
+        if (c.label != nullptr) {
+            EXPECT_EQ(labelOnDisplay(), c.label);
+        }
         EXPECT_EQ(hiddenOnDisplay(2100), c.constantHidden);
         EXPECT_EQ(hiddenOnDisplay(2200), c.sgergHidden);
         EXPECT_EQ(hiddenOnDisplay(2300), c.aga8Hidden);
     }
-    // Method 21 (hydrogen and nitrogen inputs) left its input lines on the display.
-    EXPECT_EQ(hiddenOnDisplay(2240), true);
-    EXPECT_EQ(hiddenOnDisplay(2250), false);
+    // Method 18 (carbon dioxide and nitrogen inputs) left its input lines on the display.
+    EXPECT_EQ(hiddenOnDisplay(2240), false);
+    EXPECT_EQ(hiddenOnDisplay(2250), true);
     EXPECT_EQ(hiddenOnDisplay(2260), false);
     EXPECT_EQ(display.model().item(2220), nullptr) << "not the ZM1 layout";
 }
 
-TEST_F(DisplayTest, RejectedCodesAreTracedAndSendNothing) {
+TEST_F(DisplayTest, RejectedCodesAreTracedAndHideTheLabel) {
     ASSERT_EQ(startLayout("BM1"), 0);
+    const std::vector<Sent> none = {hidden(2100, 1), hidden(2200, 1), hidden(2300, 1),
+                                    hidden(2000, 1)};
     for (int32_t method : {0, 1, 24, -3}) {
-        useMethod(method);
+        useMethods(method, 1);
         traces.clear();
         deliver(2000, 7);
-        EXPECT_TRUE(sent().empty()) << method;
+        EXPECT_EQ(sent(), none) << method;
         const auto rejected = traces.withId(calorant::kTraceMethodNotShown);
         ASSERT_EQ(rejected.size(), 1u) << method;
         EXPECT_EQ(rejected[0].intArg(0), method);
     }
+    useMethods(14, 1);
+    traces.clear();
+    deliver(2000, 7);
+    EXPECT_EQ(sent(), none);
+    EXPECT_FALSE(traces.contains(calorant::kTraceMethodNotShown)) << "NX-19 is not traced";
 }
 
 TEST_F(DisplayTest, OtherItemsAndCommandsAreIgnored) {
@@ -247,7 +295,7 @@ TEST_F(DisplayTest, AnswersGoThroughTheServiceObjectOfTheCommand) {
     deliver(1000, 2, &withoutClient);
     EXPECT_TRUE(sent().empty());
     deliver(2000, 2);
-    EXPECT_EQ(sent().size(), 4u);
+    EXPECT_EQ(sent().size(), 5u);
 }
 
 TEST_F(DisplayTest, ZM1DensityInputLinesFollowTheirInputs) {
@@ -255,9 +303,9 @@ TEST_F(DisplayTest, ZM1DensityInputLinesFollowTheirInputs) {
     tree().setInUse("Source.Rhob.d_imp", false);
     useMethod(9);
     deliver(2050, 7);
-    const std::vector<Sent> expected = {hidden(2100, 1), hidden(2200, 0), hidden(2300, 1),
-                                        hidden(2220, 0), hidden(2230, 1), hidden(2240, 0),
-                                        hidden(2250, 1), hidden(2260, 1), label("SGERG_LR")};
+    const std::vector<Sent> expected = {
+        hidden(2100, 1), hidden(2200, 0), hidden(2300, 1), hidden(2220, 0), hidden(2230, 1),
+        hidden(2240, 0), hidden(2250, 1), hidden(2260, 1), hidden(2000, 0), label("SGERG_LR")};
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(hiddenOnDisplay(2220), false);
     EXPECT_EQ(hiddenOnDisplay(2230), true);
@@ -322,7 +370,7 @@ TEST_F(DisplayTest, TreeAndTasteArePublishedSafelyToTheDisplayTask) {
     sent();
     deliver(2000, 2);
     const std::vector<Sent> page = sent();
-    ASSERT_EQ(page.size(), 9u);
+    ASSERT_EQ(page.size(), 10u);
     EXPECT_EQ(page[3], hidden(2220, 0));
     EXPECT_EQ(page[4], hidden(2230, 0));
 }
@@ -333,7 +381,7 @@ TEST_F(DisplayTest, WithoutTreeOrTasteTheHandlersStillAnswer) {
     EXPECT_EQ(sent(), std::vector<Sent>{hidden(1701, 1)});
     useMethod(2);
     deliver(2000, 2);
-    EXPECT_EQ(sent().size(), 4u);
+    EXPECT_EQ(sent().size(), 5u);
     EXPECT_EQ(OnPegEvent(&service, nullptr), 0);
     const uint8_t shortRecord[8] = {0xD0, 0x07, 0, 0, 2, 0, 0, 0};
     const PEGCommand incomplete(shortRecord, sizeof(shortRecord));

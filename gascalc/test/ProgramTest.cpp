@@ -155,15 +155,19 @@ TEST_P(ProgramTest, DisplayShowsTheMethodOfTheLastReloadAndThePreprocessingPage)
     EXPECT_EQ(atStart[0].itemId, 0u);
     EXPECT_EQ(atStart[0].commandCode, 1u);
 
-    // Before the first reload the method code is 0: traced, nothing shown.
+    // Before the first reload the method code is 0: traced, the label and the method groups
+    // hidden.
     EXPECT_EQ(display->deliver(2000, 2), 0);
-    EXPECT_TRUE(display->takeSent().empty());
+    EXPECT_EQ(display->takeSent().size(), 4u);
+    EXPECT_EQ(shown(*display, 2000).hidden, true);
+    EXPECT_FALSE(shown(*display, 2000).languageTextKey.has_value());
     EXPECT_EQ(count(kTraceMethodNotShown), 1u);
 
     // The first cycle reads "CalcMethod" 2 (AGA8-92 DETAIL) from the tree.
     ASSERT_TRUE(manager->trigger(kCycleCommand, 0));
     EXPECT_EQ(display->deliver(2000, 2), 0);
     EXPECT_EQ(shown(*display, 2000).languageTextKey, "AGA8_DC92_LR");
+    EXPECT_EQ(shown(*display, 2000).hidden, false);
     EXPECT_EQ(shown(*display, 2300).hidden, false);
     EXPECT_EQ(shown(*display, 2200).hidden, true);
 

@@ -49,7 +49,8 @@ TEST(PreprocessingPageExample, PassesAndPrintsTheDisplayState) {
     EXPECT_NE(printed.str().find("\n64101 list entries=[\"Pressure\",\"Temperature\",\"HsV\","),
               std::string::npos)
         << printed.str();
-    EXPECT_NE(printed.str().find("\n2000 languageKey=\"AGA8_DC92_LR\"\n"), std::string::npos);
+    EXPECT_NE(printed.str().find("\n2000 languageKey=\"AGA8_DC92_LR\" hidden=0\n"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScenarioTest, ::testing::Values("Default", "ZM1", "BM1"),

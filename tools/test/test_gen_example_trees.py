@@ -43,6 +43,25 @@ class ExampleTreesMatchTheirSettingsTest(unittest.TestCase):
         self.assertIn('"name": "LWL_LT", "kind": "double", "access": "parameter", "value": 30}',
                       gen.tree_text(tree))
 
+    def test_sources_connect_imports_to_value_nodes(self):
+        original = model()
+        tree = gen.apply_settings(original, {"sources": {"3.Lines.Line_1.Lev2": "DPs.Imp_tdps2"}},
+                                  "test")
+        self.assertEqual(gen.find_node(tree["root"], "3.Lines.Line_1.Lev2", "test")["source"],
+                         "DPs.Imp_tdps2")
+        self.assertNotIn("source", gen.find_node(original["root"], "3.Lines.Line_1.Lev2", "test"))
+        cases = [
+            ({"sources": {"DPs.Imp_tdps": "DPs.Imp_tdps2"}}, '"DPs.Imp_tdps" is no import'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "DPs"}}, '"DPs" holds no value to import'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "3.Lines.Line_1.Lev2"}},
+             '"3.Lines.Line_1.Lev2" holds no value to import'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "DPs.Imp_x"}}, 'no node "DPs.Imp_x"'),
+        ]
+        for settings, message in cases:
+            with self.subTest(settings=settings):
+                with self.assertRaisesRegex(gen.SettingsError, message):
+                    gen.apply_settings(model(), settings, "test")
+
     def test_settings_the_model_cannot_take_are_refused(self):
         cases = [
             ({"values": {"Oxygen.SNo2.LWL_Lt": 30}}, 'no node "Oxygen.SNo2.LWL_Lt"'),
