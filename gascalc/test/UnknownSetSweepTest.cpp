@@ -1,0 +1,150 @@
+// A reference-condition set outside 1 to 17 stands in with 0 degC and 1.01325 bar: no compression
+// factor, conversion factor or value formed from them is published with a good status word unless
+// a valid configuration gives the same value. Swept over method pairs, the three layouts, both
+// set nodes and two gases.
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CalcFixture.h"
+#include "StatusBits.h"
+
+namespace {
+
+using calorant_test::CalcFixture;
+using calorant_test::ValidationGas1;
+
+// A gas with much N2 and CO2 (mol-%), on which a base density read at the wrong temperature
+// moves the SGERG-88 second form by about 3 %.
+const std::map<std::string, double>& HighInertGas() {
+    static const std::map<std::string, double> gas = {
+        {"N2", 5.7},   {"CO2", 7.6},     {"CH4", 81.2},   {"C2H6", 4.3},
+        {"C3H8", 0.9}, {"iC4H10", 0.15}, {"nC4H10", 0.15}};
+    return gas;
+}
+
+// ("CalcMethod", MeasCalcMethod) pairs: every code of each at the same method in both states
+// (CalcMethod c + 1 runs the method of MeasCalcMethod c), every MeasCalcMethod beside DETAIL for
+// the base states and every "CalcMethod" beside DETAIL for the measuring state.
+std::vector<std::pair<int32_t, int32_t>> methodPairs() {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t meas = 1; meas <= 22; ++meas) {
+        pairs.emplace_back(meas + 1, meas);
+        pairs.emplace_back(2, meas);
+    }
+    for (int32_t calc = 1; calc <= 23; ++calc) {
+        pairs.emplace_back(calc, 1);
+    }
+    return pairs;
+}
+
+// The published values that rest on a compression factor, by layout.
+std::vector<std::string> outputsOf(const std::string& layout) {
+    std::vector<std::string> outputs = {"MeasCond.Zm", "MeasCond.rhom", "Base1.Zb", "Base1.K",
+                                        "Base1.C"};
+    if (layout == "Default") {
+        for (const char* name : {"Zb", "K", "C", "rhob", "d", "HsV", "Ws"}) {
+            outputs.push_back(std::string("OptionalBaseOutput.On.") + name);
+        }
+    }
+    if (layout != "ZM1") {
+        for (const char* name : {"SpeedOfSound", "Kappa", "CpCv"}) {
+            outputs.push_back(std::string("ExtendedOutput.On.") + name);
+        }
+    }
+    return outputs;
+}
+
+class UnknownSetSweepTest : public CalcFixture {
+  protected:
+    // The imports HsV, base density and relative density at set 1 that the program computes from
+    // `gas` (ISO 6976, Default layout), so that every method finds them consistent.
+    std::map<std::string, double> importsOf(const std::map<std::string, double>& gas) {
+        start("Default", gas, {});
+        return {{"Source.HVHM.HsV_imp", value("Source.Iso6976.HsV")},
+                {"Source.Rhob.rhob_imp", value("Source.Iso6976.rhob")},
+                {"Source.Rhob.d_imp", value("Source.Iso6976.d")}};
+    }
+
+    // `taste` with `gas` at 50 bar and 10 degC, both sets 1, `imports`, the second base state at
+    // 15 degC and the extended outputs on where the layout has them.
+    void start(const std::string& taste, const std::map<std::string, double>& gas,
+               const std::map<std::string, double>& imports) {
+        ForgetCalorantRun();
+        host::dropAddressSpaceTree();
+        startCalc(taste);
+        if (taste == "Default") {
+            tree().setSelectedChoice("OptionalBaseOutput", 1);
+            tree().setDouble("OptionalBaseOutput.On.tb_set", 15.0);
+            tree().setDouble("OptionalBaseOutput.On.pb_set", 1.01325);
+        }
+        if (taste != "ZM1") {
+            tree().setSelectedChoice("ExtendedOutput", 1);
+        }
+        setAnalysis(gas);
+        setMeasuring(50.0, 10.0);
+        changeCode("Source.RefCond", 1);
+        changeCode("Base1.RefCond", 1);
+        for (const auto& [path, input] : imports) {
+            setInput(path, input);
+        }
+        cycle();
+    }
+
+    std::map<std::string, std::pair<double, uint32_t>> read(const std::vector<std::string>& paths) {
+        std::map<std::string, std::pair<double, uint32_t>> values;
+        for (const std::string& path : paths) {
+            values[path] = {value(path), statusOf(path)};
+        }
+        return values;
+    }
+};
+
+TEST_F(UnknownSetSweepTest, NoGoodStatusValueThatNoValidSetGives) {
+    // Relative: the solvers start from the previous cycle's state; a value read at the wrong
+    // conditions is off by 1e-3 and more.
+    constexpr double kTolerance = 1e-9;
+    const std::pair<const char*, const std::map<std::string, double>*> gases[] = {
+        {"gas 1", &ValidationGas1()}, {"high-inert gas", &HighInertGas()}};
+    int good = 0;
+    int marked = 0;
+    for (const auto& [gasName, gas] : gases) {
+        const std::map<std::string, double> imports = importsOf(*gas);
+        for (const char* taste : {"Default", "ZM1", "BM1"}) {
+            start(taste, *gas, imports);
+            const std::vector<std::string> outputs = outputsOf(taste);
+            for (const char* refCond : {"Base1.RefCond", "Source.RefCond"}) {
+                for (const auto& [calc, meas] : methodPairs()) {
+                    setMethods(calc, meas);
+                    changeCode(refCond, 1);
+                    cycle();
+                    const auto valid = read(outputs);
+                    for (const uint32_t set : {0u, 18u, 255u}) {
+                        changeCode(refCond, set);
+                        cycle();
+                        for (const auto& [path, now] : read(outputs)) {
+                            if (status::IsBad(now.second)) {
+                                ++marked;
+                                continue;
+                            }
+                            ++good;
+                            const double expected = valid.at(path).first;
+                            EXPECT_NEAR(now.first, expected, kTolerance * std::fabs(expected))
+                                << taste << ", " << gasName << ", " << refCond << " " << set
+                                << ", CalcMethod " << calc << ", MeasCalcMethod " << meas << ": "
+                                << path << " status 0x" << std::hex << now.second;
+                        }
+                    }
+                }
+                changeCode(refCond, 1);
+            }
+        }
+    }
+    // Both kinds occur: the sweep compares values, it does not only see marks.
+    EXPECT_GT(good, 0);
+    EXPECT_GT(marked, 0);
+}
+
+}  // namespace
