@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,68 @@ TEST_F(UnknownSetSweepTest, NoGoodStatusValueThatNoValidSetGives) {
     // Both kinds occur: the sweep compares values, it does not only see marks.
     EXPECT_GT(good, 0);
     EXPECT_GT(marked, 0);
+}
+
+TEST_F(UnknownSetSweepTest, BaseDensityFormsAtAResultSetThatDoesNotExist) {
+    // NX-19 on the base density and the SGERG-88 second form read the base density through the
+    // set of Base1.RefCond; the other three read nothing at that set.
+    const struct {
+        int32_t calc, meas;
+        bool readsThroughResultSet;
+    } methods[] = {{15, 14, true}, {18, 17, true}, {2, 1, false}, {11, 10, false}, {16, 15, false}};
+    const std::map<std::string, double> gas1Imports = {{"Source.HVHM.HsV_imp", 40.77},
+                                                       {"Source.Rhob.rhob_imp", 0.7517},
+                                                       {"Source.Rhob.d_imp", 0.5814}};
+    const std::map<std::string, double> inertImports = importsOf(HighInertGas());
+    const struct {
+        const char* name;
+        const std::map<std::string, double>* gas;
+        const std::map<std::string, double>* imports;
+        uint32_t sourceSet;
+    } cases[] = {{"gas 1", &ValidationGas1(), &gas1Imports, 1},
+                 {"gas 1, imperial source", &ValidationGas1(), &gas1Imports, 14},
+                 {"high-inert gas", &HighInertGas(), &inertImports, 1}};
+    const std::vector<std::string> formed = {"Base1.K",
+                                             "Base1.C",
+                                             "MeasCond.rhom",
+                                             "OptionalBaseOutput.On.Zb",
+                                             "OptionalBaseOutput.On.K",
+                                             "OptionalBaseOutput.On.C"};
+    for (const auto& c : cases) {
+        start("Default", *c.gas, *c.imports);
+        changeCode("Source.RefCond", c.sourceSet);
+        for (const auto& m : methods) {
+            SCOPED_TRACE(std::string(c.name) + ", CalcMethod " + std::to_string(m.calc));
+            setMethods(m.calc, m.meas);
+            // The valid set with the same density reference as the imports.
+            changeCode("Base1.RefCond", c.sourceSet);
+            cycle();
+            const double valid = value("MeasCond.Zm");
+            EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
+            for (const uint32_t set : {0u, 18u, 255u}) {
+                changeCode("Base1.RefCond", set);
+                cycle();
+                if (m.readsThroughResultSet) {
+                    EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid) << set;
+                } else {
+                    EXPECT_EQ(statusOf("MeasCond.Zm"), 0u) << set;
+                    EXPECT_NEAR(value("MeasCond.Zm"), valid, 1e-12 * valid) << set;
+                }
+                for (const std::string& path : formed) {
+                    EXPECT_EQ(statusOf(path), status::kInvalid) << path << " " << set;
+                }
+            }
+        }
+    }
+    // A valid set keeps its values: gas 1 at Base1.RefCond 1, as before the mark was added.
+    start("Default", ValidationGas1(), gas1Imports);
+    for (const auto& [calc, meas, zm] :
+         {std::tuple{15, 14, 0.890380}, std::tuple{18, 17, 0.888931}}) {
+        setMethods(calc, meas);
+        cycle();
+        EXPECT_NEAR(value("MeasCond.Zm"), zm, 5e-7) << calc;
+        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u) << calc;
+    }
 }
 
 }  // namespace
