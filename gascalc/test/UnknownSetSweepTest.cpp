@@ -41,22 +41,46 @@ std::vector<std::pair<int32_t, int32_t>> methodPairs() {
     return pairs;
 }
 
-// The published values that rest on a compression factor, by layout.
-std::vector<std::string> outputsOf(const std::string& layout) {
-    std::vector<std::string> outputs = {"MeasCond.Zm", "MeasCond.rhom", "Base1.Zb", "Base1.K",
-                                        "Base1.C"};
-    if (layout == "Default") {
-        for (const char* name : {"Zb", "K", "C", "rhob", "d", "HsV", "Ws"}) {
-            outputs.push_back(std::string("OptionalBaseOutput.On.") + name);
-        }
-    }
-    if (layout != "ZM1") {
-        for (const char* name : {"SpeedOfSound", "Kappa", "CpCv"}) {
-            outputs.push_back(std::string("ExtendedOutput.On.") + name);
-        }
-    }
-    return outputs;
-}
+// The published values stated at a reference-condition set or resting on a compression factor;
+// a layout has some of them (outputsOf keeps those its tree has).
+const std::vector<std::string> kSweptOutputs = {"MeasCond.Zm",
+                                                "MeasCond.rhom",
+                                                "Base1.Zb",
+                                                "Base1.K",
+                                                "Base1.C",
+                                                "Base1.pb",
+                                                "Base1.tb",
+                                                "Base1.rhob",
+                                                "Base1.d",
+                                                "Base1.HsV",
+                                                "Base1.AirZ",
+                                                "Base1.AirDensity",
+                                                "Source.Iso6976.rhob",
+                                                "Source.Iso6976.d",
+                                                "Source.Iso6976.HsV",
+                                                "Source.Iso6976.HsM",
+                                                "Source.Iso6976.Ws",
+                                                "Source.Aga8Mode0.Z",
+                                                "Source.Aga8Mode0.rho",
+                                                "Source.Aga8Mode1.Z",
+                                                "Source.Aga8Calc12.Z",
+                                                "Source.Rhob.rhob_from_d",
+                                                "Source.Rhob.d_from_rhob",
+                                                "PropertiesOutput.M",
+                                                "PropertiesOutput.M_air",
+                                                "PropertiesOutput.M_aga8",
+                                                "OptionalBaseOutput.On.Zb",
+                                                "OptionalBaseOutput.On.K",
+                                                "OptionalBaseOutput.On.C",
+                                                "OptionalBaseOutput.On.rhob",
+                                                "OptionalBaseOutput.On.d",
+                                                "OptionalBaseOutput.On.HsV",
+                                                "OptionalBaseOutput.On.Ws",
+                                                "OptionalBaseOutput.On.AirZ",
+                                                "OptionalBaseOutput.On.AirDensity",
+                                                "ExtendedOutput.On.SpeedOfSound",
+                                                "ExtendedOutput.On.Kappa",
+                                                "ExtendedOutput.On.CpCv"};
 
 class UnknownSetSweepTest : public CalcFixture {
   protected:
@@ -94,6 +118,17 @@ class UnknownSetSweepTest : public CalcFixture {
         cycle();
     }
 
+    // The swept outputs the started layout has.
+    std::vector<std::string> outputsOfLayout() {
+        std::vector<std::string> outputs;
+        for (const std::string& path : kSweptOutputs) {
+            if (tree().find(path) != nullptr) {
+                outputs.push_back(path);
+            }
+        }
+        return outputs;
+    }
+
     std::map<std::string, std::pair<double, uint32_t>> read(const std::vector<std::string>& paths) {
         std::map<std::string, std::pair<double, uint32_t>> values;
         for (const std::string& path : paths) {
@@ -115,7 +150,7 @@ TEST_F(UnknownSetSweepTest, NoGoodStatusValueThatNoValidSetGives) {
         const std::map<std::string, double> imports = importsOf(*gas);
         for (const char* taste : {"Default", "ZM1", "BM1"}) {
             start(taste, *gas, imports);
-            const std::vector<std::string> outputs = outputsOf(taste);
+            const std::vector<std::string> outputs = outputsOfLayout();
             for (const char* refCond : {"Base1.RefCond", "Source.RefCond"}) {
                 for (const auto& [calc, meas] : methodPairs()) {
                     setMethods(calc, meas);
