@@ -26,6 +26,17 @@ const std::map<std::string, double>& HighInertGas() {
     return gas;
 }
 
+// Gas 1 with 10 mol-% of its methane replaced by hydrogen.
+const std::map<std::string, double>& HydrogenGas() {
+    static const std::map<std::string, double> gas = [] {
+        std::map<std::string, double> mixture = ValidationGas1();
+        mixture["CH4"] -= 10.0;
+        mixture["H2"] = 10.0;
+        return mixture;
+    }();
+    return gas;
+}
+
 // ("CalcMethod", MeasCalcMethod) pairs: every code of each at the same method in both states
 // (CalcMethod c + 1 runs the method of MeasCalcMethod c), every MeasCalcMethod beside DETAIL for
 // the base states and every "CalcMethod" beside DETAIL for the measuring state.
@@ -194,6 +205,7 @@ TEST_F(UnknownSetSweepTest, BaseDensityFormsAtAResultSetThatDoesNotExist) {
                                                        {"Source.Rhob.rhob_imp", 0.7517},
                                                        {"Source.Rhob.d_imp", 0.5814}};
     const std::map<std::string, double> inertImports = importsOf(HighInertGas());
+    const std::map<std::string, double> hydrogenImports = importsOf(HydrogenGas());
     const struct {
         const char* name;
         const std::map<std::string, double>* gas;
@@ -201,7 +213,8 @@ TEST_F(UnknownSetSweepTest, BaseDensityFormsAtAResultSetThatDoesNotExist) {
         uint32_t sourceSet;
     } cases[] = {{"gas 1", &ValidationGas1(), &gas1Imports, 1},
                  {"gas 1, imperial source", &ValidationGas1(), &gas1Imports, 14},
-                 {"high-inert gas", &HighInertGas(), &inertImports, 1}};
+                 {"high-inert gas", &HighInertGas(), &inertImports, 1},
+                 {"hydrogen gas", &HydrogenGas(), &hydrogenImports, 1}};
     const std::vector<std::string> formed = {"Base1.K",
                                              "Base1.C",
                                              "MeasCond.rhom",
