@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr double kLowestBaseTemperature = 200.0;  // K
-constexpr double kLowestBasePressure = 0.1;       // bar
+// 200 K in degC, the unit of the node: compared as the user writes it, since -73.15 + 273.15
+// falls a rounding below 200.0.
+constexpr double kLowestBaseTemperature = -73.15;  // degC
+constexpr double kLowestBasePressure = 0.1;        // bar
 
 // Children of the bound OptionalBaseOutput alternative.
 constexpr uint32_t kOptionalTemperatureChild = 0;  // degC
@@ -62,13 +64,14 @@ void setupOptionalBase(FbDoNode optional) {
         record.basePressure = FbDo_ReadDouble(pressure, record.basePressure, nullptr, 0);
     }
     const FbDoNode temperature = FbDo_GetChild(optional, kOptionalTemperatureChild);
+    double celsius = record.baseTemperature - kZeroCelsius;
     if (FbDo_IsActive(temperature) != 0) {
-        record.baseTemperature = FbDo_ReadDouble(temperature, 0.0, nullptr, 0) + kZeroCelsius;
+        celsius = FbDo_ReadDouble(temperature, 0.0, nullptr, 0);
+        record.baseTemperature = celsius + kZeroCelsius;
     }
     // Written so that a temperature or pressure that is not a number fails the test too.
-    if (!(record.baseTemperature >= kLowestBaseTemperature) ||
-        !(record.basePressure >= kLowestBasePressure) || !std::isfinite(record.baseTemperature) ||
-        !std::isfinite(record.basePressure)) {
+    if (!(celsius >= kLowestBaseTemperature) || !(record.basePressure >= kLowestBasePressure) ||
+        !std::isfinite(record.baseTemperature) || !std::isfinite(record.basePressure)) {
         records.optionalBaseInvalid = 1;
         record.baseTemperature = kZeroCelsius;
         record.basePressure = kStandardPressure;

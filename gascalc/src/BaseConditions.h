@@ -52,8 +52,9 @@ struct BasePropertyNodes {
 
 // Reload (after BindOptionalOutputs): finds the base property nodes and fills the four records from
 // the layout's set indices and, when the optional output is bound, from its base temperature (degC)
-// and pressure (bar); a temperature below 200 K or a pressure below 0.1 bar (or either not a finite
-// number) is replaced by 273.15 K and 1.01325 bar and marked invalid. A set index outside 1 to 17
+// and pressure (bar); a temperature below -73.15 degC (200 K, compared in degC as given) or a
+// pressure below 0.1 bar (or either not a finite number) is replaced by 273.15 K and 1.01325 bar
+// and marked invalid. A set index outside 1 to 17
 // keeps the fallback values of the set functions; its record is marked (setUnknown) and the index
 // traced.
 void SetupBaseConditions();

@@ -65,5 +65,7 @@ void ConvertHeatingValueInputs();
 // The imported base density of the result conditions converted to 20 degC and 1.01325 bar, the
 // state that the base-density forms of NX-19 mod and SGERG-88 (and the SGERG-88 extended
 // values) describe the gas by: their coefficients are those of the relative-density forms with
-// the air density of that state. Read after ConvertDensityInputs of the cycle.
+// the air density of that state. Read after ConvertDensityInputs of the cycle. Through a result
+// set outside 1 to 17 neither conversion changes the value; what reads it takes the status word
+// of the base density at the result conditions, which is then marked.
 double BaseDensityAt20C();

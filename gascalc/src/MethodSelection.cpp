@@ -69,7 +69,15 @@ constexpr bool kVariantUses[5][3] = {  // CO2, H2, N2
     {false, true, true},
     {true, false, true}};
 
-InputState inputState(int input) {
+// Method indices 14 and 16 take the imported base density of the result conditions
+// (BaseDensityAt20C), not the one of set 5, and with it that value's status word, which also marks
+// a result set outside 1 to 17: the conversions through such a set leave the density where it was.
+bool readsDensityOfResultSet(int32_t index) {
+    return index == 14 || index == 16;
+}
+
+// The input as the method of `index` takes it.
+InputState inputState(int input, int32_t index) {
     const ImportedValueRecords& imported = calcBlock.imported;
     const CompositionRecords& composition = calcBlock.composition;
     switch (input) {
@@ -78,7 +86,9 @@ InputState inputState(int input) {
                     IsValueUnusable(imported.heatingStatus[0])};
         case kInBaseDensity:
             return {imported.densityActive[0],
-                    imported.densityAtMethodReference.status[kRefBaseDensity],
+                    readsDensityOfResultSet(index)
+                        ? imported.densityOutputs.status[kOutBaseDensity]
+                        : imported.densityAtMethodReference.status[kRefBaseDensity],
                     IsValueUnusable(imported.densityStatus[0])};
         case kInRelativeDensity:
             return {imported.densityActive[1],
@@ -302,7 +312,7 @@ int32_t CalcZByMethodIndex(int32_t index, double p, double T, ZResult& zResult, 
     InputState inputs[kMethodInputCount];
     int32_t usable = 1;
     for (int i = 0; i < kMethodInputCount; ++i) {
-        inputs[i] = inputState(i);
+        inputs[i] = inputState(i, index);
         if (marks[i] != 0) {
             usable &= (inputs[i].active != 0 && isUnusable(inputs[i]) == 0) ? 1 : 0;
         }

@@ -147,6 +147,25 @@ TEST_F(BaseConditionsTest, OptionalBaseConditionsAreReplacedWhenOutOfRange) {
     }
 }
 
+TEST_F(BaseConditionsTest, LowestOptionalTemperatureIsTakenAsWrittenInDegC) {
+    // 200 K is -73.15 degC; -73.15 + 273.15 falls a rounding below 200.0, so the bound is taken in
+    // the node's unit.
+    const struct {
+        double tCelsius;
+        bool replaced;
+    } cases[] = {{-73.15, false}, {-73.14, false}, {-73.16, true}, {-100.0, true}};
+    startCalc("Default");
+    setAnalysis(ValidationGas1());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tCelsius);
+        bindOptionalBase(c.tCelsius, 1.01325);
+        cycle();
+        EXPECT_EQ(calcBlock.baseConditions.optionalBaseInvalid, c.replaced ? 1u : 0u);
+        EXPECT_EQ(statusOf("OptionalBaseOutput.On.AirZ"), c.replaced ? status::kInvalid : 0u);
+        EXPECT_NEAR(value("OptionalBaseOutput.On.tb"), c.replaced ? 0.0 : c.tCelsius, 1e-9);
+    }
+}
+
 TEST_F(BaseConditionsTest, OptionalTemperatureNotInUseKeepsTheResultTemperature) {
     startCalc("Default");
     changeCode("Base1.RefCond", 3);

@@ -1,6 +1,7 @@
 // A reference-condition set outside 1 to 17 does not exist: the values stated at it are computed at
 // the fallback conditions (0 degC, 1.01325 bar) and marked not valid, those stated at the other
-// set or at none keep their status, and a set that exists marks nothing.
+// set or at none keep their status unless formed from a value stated at it (UnknownSetSweepTest),
+// and a set that exists marks nothing.
 #include <string>
 #include <vector>
 
