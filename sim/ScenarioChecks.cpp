@@ -145,10 +145,14 @@ bool parameterHolds(const host::HostTree& tree, const Expectation& expectation,
         const OutputValue found = readOutput(expectation.path);
         const bool valueFails = found.found && expectation.value &&
                                 !valueHolds(found.value, *expectation.value, expectation.tolerance);
-        actual += found.found
-                      ? (valueFails ? formatExactValue(found.value) : formatValue(found.value)) +
-                            " status " + describeStatus(found.status)
-                      : std::string("no number");
+        // A text node has a status but no number.
+        const std::string value =
+            kind == kFbDoText ? ""
+                              : (valueFails ? formatExactValue(found.value)
+                                            : formatValue(found.value)) +
+                                    " ";
+        actual += found.found ? value + "status " + describeStatus(found.status)
+                              : std::string("no number");
         holds = found.found && !valueFails &&
                 (!expectation.status || found.status == *expectation.status);
         if (valueFails) {

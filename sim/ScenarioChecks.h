@@ -21,8 +21,11 @@ struct OutputValue {
     bool found = false;
 };
 
+// The step of a check of the whole run, made at its end (CheckResult::step).
+constexpr size_t kEndOfRun = 0;
+
 struct CheckResult {
-    size_t step;           // 1-based step number
+    size_t step;           // 1-based step number, or kEndOfRun
     std::string expected;  // what was checked, e.g. "Demo.Out expected 1.5 +- 0"
     std::string actual;    // what was found
     bool passed;

@@ -54,9 +54,21 @@ void checkTraceLog(const std::string& path) {
     }
 }
 
+// Refuses a file of the scenario (`key`: "tree", "dictionary") that names a folder, which a file
+// stream opens and reads as empty.
+void refuseFolder(const Scenario& scenario, const char* key, const std::string& path) {
+    if (isFolder(path)) {
+        throw ScenarioError(scenario.file + ": \"" + key + "\": " + sim::quoted(path) +
+                            " names a folder, not a file");
+    }
+}
+
 // Checks the dictionary, and makes the tree from its model (null when the scenario gives
-// none) to check the names of parameters against.
-std::unique_ptr<host::HostTree> loadFiles(const Scenario& scenario) {
+// none) to check the names of parameters against; `program` is the one to run.
+std::unique_ptr<host::HostTree> loadFiles(const Scenario& scenario, const std::string& program) {
+    refuseFolder(scenario, "dictionary", scenario.dictionaryFile);
+    refuseFolder(scenario, "tree", scenario.treeFile);
+    requireTree(scenario, program);
     if (!scenario.dictionaryFile.empty()) {
         const std::string problem = host::loadTextDictionary(scenario.dictionaryFile);
         if (!problem.empty()) {
@@ -89,7 +101,8 @@ std::unique_ptr<StepQueue> checkedSteps(const Scenario& scenario, const std::str
         validator->validate();
     }
     return std::make_unique<StepQueue>(scenario, folder.scratchFile("steps"),
-                                       [&validator](const Step& step) {
+                                       [&](const Step& step) {
+                                           checkCyclePhase(scenario, program, step);
                                            if (validator) {
                                                validator->validateStep(step);
                                            }
@@ -110,7 +123,7 @@ CheckResult checkNoTrace(const Scenario& scenario, const host::TraceWatch& watch
         actual += ", the first: " + host::formatTrace(found.front());
     }
     return CheckResult{
-        scenario.stepCount,
+        kEndOfRun,
         "no trace at level " + std::to_string(*scenario.noTraceUpToLevel) + " or below in the run",
         actual, found.empty()};
 }
@@ -596,7 +609,7 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
     }
     checkTraceLog(settings.traceLog);
     host::resetFramework();
-    std::unique_ptr<host::HostTree> tree = loadFiles(scenario);
+    std::unique_ptr<host::HostTree> tree = loadFiles(scenario, name);
     const WorkFolder folder(scenario.baseFolder, scenario.keepFiles, scenario.file);
     if (folder.basePath().size() >= sizeof(SelfInformation::szBasePath)) {
         throw ScenarioError(scenario.file + ": \"basePath\": the work folder's path " +

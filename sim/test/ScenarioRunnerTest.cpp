@@ -171,7 +171,10 @@ TEST_F(ScenarioRunnerTest, EachFailedExpectationGivesExitCodeOne) {
               "expect": { "Demo.Label": { "text": "b" } } })",
          "Demo.Label text \"b\" / text \"a\""},
         {R"({ "expect": { "Demo.Unit": { "choice": 1 } } })", "Demo.Unit choice 1 / choice 0"},
-        {R"({ "expect": { "Demo.Out": { "text": "x" } } })", "Demo.Out text \"x\" / no text"},
+        // A text node has a status but no number: its check reads the status alone.
+        {R"({ "set": { "Demo.Label": { "status": 4 } },
+              "expect": { "Demo.Label": { "status": 8 } } })",
+         "Demo.Label status 0x8 OOS / status 0x4 NOT_AVAIL"},
         {R"({ "command": "cycle", "events": { "inOrder": [ { "kind": "TriggerDone" },
               { "kind": "TriggerProcessed" } ] } })",
          "events in order: TriggerDone, TriggerProcessed / missing from TriggerProcessed on"},
@@ -668,6 +671,38 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
         {R"({ "set": { "Demo": { "status": 1 } } })", "", "set \"Demo\": the parameter"},
         {R"({ "phase": "registered", "set": { "Demo.In": { "value": 1 } } })", "",
          "t.json: step 1: \"set\": the program has no tree in this phase"},
+        // An expectation the node can never meet, as a setting it cannot take.
+        {R"({ "expect": { "Demo.Out": { "text": "x" } } })", "",
+         "t.json: step 1: expect \"Demo.Out\": the parameter can never meet this expectation "
+         "(\"text\"): it is a double node, which has \"value\" (a number, \"NaN\", "
+         "\"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
+        {R"({}, { "expect": { "Demo": { "value": 1 } } })", "",
+         "t.json: step 2: expect \"Demo\": the parameter can never meet this expectation "
+         "(\"value\"): it is a structure node, which has \"inUse\" only"},
+        {R"({ "expect": { "Demo.Label": { "value": 1 } } })", "",
+         "expect \"Demo.Label\": the parameter can never meet this expectation (\"value\"): it "
+         "is a text node, which has \"text\", \"status\" and \"inUse\""},
+        {R"({ "expect": { "Demo.Unit": { "value": 0 } } })", "",
+         "expect \"Demo.Unit\": the parameter can never meet this expectation (\"value\"): it "
+         "is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
+        {R"({ "expect": { "Demo.Unit": { "status": 0 } } })", "",
+         "expect \"Demo.Unit\": the parameter can never meet this expectation (\"status\")"},
+        {R"({ "expect": { "Demo.In": { "choice": 0 } } })", "",
+         "expect \"Demo.In\": the parameter can never meet this expectation (\"choice\")"},
+        // A cycle before the program has its tree (state 4) would stop it.
+        {R"({ "phase": "registered", "command": "cycle" })", "",
+         "t.json: step 1: \"phase\": a \"cycle\" in phase \"registered\" comes before test has "
+         "its tree, and the program stops: test has its tree only after the state 4 of the "
+         "start-up (give the step a later phase, or \"run\")"},
+        {R"({ "phase": 17, "command": "process" })", "",
+         "t.json: step 1: \"phase\": a \"process\" in phase 17 comes before test has its tree"},
+        {R"({ "phase": 1, "command": "trigger", "code": 40, "argument": 1 })", "",
+         "step 1: \"phase\": a \"trigger\" in phase 1 comes before"},
+        {R"({ "command": "cycle" })", R"("startUp": [3, 17, 5, 11],)",
+         "t.json: step 1: \"command\": a \"cycle\" never finds the tree: test has its tree only "
+         "after the state 4 of the start-up, which \"startUp\" lacks"},
+        // A path that names a folder, which a file stream would read as empty.
+        {"", R"("dictionary": "data",)", "/data\" names a folder, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -695,6 +730,15 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
     sim::Scenario missingTree = scenarioWith("");
     missingTree.treeFile = "/nonexistent/tree.json";
     EXPECT_THROW(sim::runScenario(missingTree), sim::ScenarioError);
+    sim::Scenario folderTree = scenarioWith("");
+    folderTree.treeFile = kExampleFolder + "/data";
+    try {
+        sim::runScenario(folderTree);
+        ADD_FAILURE() << "ran on a tree that names a folder";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "t.json: \"tree\": \"" + kExampleFolder + "/data\" names a folder, not a file");
+    }
     sim::RunSettings unwritable;
     unwritable.traceLog = "/nonexistent/folder/run.trace";
     EXPECT_THROW(sim::runScenario(scenarioWith(""), unwritable), sim::ScenarioError);
@@ -860,7 +904,7 @@ TEST_F(ScenarioRunnerTest, NoTraceUpToALevelIsCheckedOverTheWholeRun) {
             R"({ "command": "cycle" }, { "command": "restart" }, { "command": "cycle" })",
             R"("noTraceUpToLevel": )" + std::to_string(level) + ","));
         ASSERT_EQ(result.checks.size(), 1u);
-        EXPECT_EQ(result.checks[0].step, 3u);
+        EXPECT_EQ(result.checks[0].step, sim::kEndOfRun) << "a check of the run, of no step";
         EXPECT_EQ(result.checks[0].passed, level == 4u) << result.checks[0].actual;
         EXPECT_NE(result.checks[0].expected.find("level " + std::to_string(level)),
                   std::string::npos);

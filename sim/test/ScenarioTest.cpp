@@ -353,7 +353,7 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
         {R"({ "startUp": [] })", "\"startUp\": must list at least one state"},
         {R"({ "testProgram": { "failingSlot": 22 } })", "testProgram: \"failingSlot\""},
         {R"({ "outputs": [1] })", "\"outputs\": must be an array of parameter names"},
-        {R"({ "steps": {} })", "\"steps\": must be an array"},
+        {R"({ "steps": {} })", "\"steps\": must be a list of steps"},
         {R"({ "steps": [ 5 ] })", "step 1: must be a JSON object"},
         {R"({ "keepFiles": 1 })", "\"keepFiles\": must be true or false"},
         {R"({ "keepFiles": true })", "s.json: \"keepFiles\": needs a \"basePath\""},
