@@ -810,6 +810,19 @@ TEST_F(ScenarioRunnerTest, StepsRunBeforeDuringAndAfterTheStartUp) {
     EXPECT_EQ(result.checks.size(), 10u);
 }
 
+// A cycle runs from the state that starts the tree on (the earlier ones are refused); a command
+// that runs no cycle, and a cycle of the program without a tree, run in any phase.
+TEST_F(ScenarioRunnerTest, ACycleRunsFromTheStateThatStartsTheTree) {
+    const sim::RunResult result = runCompleted(scenarioWith(
+        R"({ "phase": 1, "command": "trigger", "code": 40, "argument": 0 },
+           { "phase": 4, "command": "cycle", "expect": { "Demo.Out": { "value": 1 } } })"));
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed) << failedChecks(result).front();
+    const sim::RunResult treeless = runCompleted(sim::parseScenario(
+        R"({ "steps": [ { "phase": "registered", "command": "cycle" } ] })", "", "t.json"));
+    EXPECT_EQ(treeless.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(treeless.steps, 1u);
+}
+
 TEST_F(ScenarioRunnerTest, RestartFindsTheFilesOfTheFirstLife) {
     const sim::RunResult result = runCompleted(scenarioWith(R"(
         { "set": { "Demo.In": { "value": 3 } }, "command": "cycle",
