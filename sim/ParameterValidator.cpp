@@ -74,8 +74,7 @@ std::string unmeetableField(FbDoNodeKind kind, const Expectation& expectation) {
 
 // "a text node", "an integer node".
 std::string nodeOfKind(FbDoNodeKind kind) {
-    const bool vowel =
-        kind == kFbDoInteger || kind == kFbDoImport || kind == kFbDoUnsigned;
+    const bool vowel = kind == kFbDoInteger || kind == kFbDoImport || kind == kFbDoUnsigned;
     return std::string(vowel ? "an " : "a ") + host::kindName(kind) + " node";
 }
 
@@ -179,8 +178,7 @@ void ParameterValidator::validateExpectation(const std::string& place,
     if (!unmeetable.empty()) {
         throw ScenarioError(place + " " + quoted(expectation.path) +
                             ": the parameter can never meet this expectation (" + unmeetable +
-                            "): it is " + nodeOfKind(kind) + ", which has " +
-                            settingsOfKind(kind));
+                            "): it is " + nodeOfKind(kind) + ", which has " + settingsOfKind(kind));
     }
 }
 
@@ -190,9 +188,9 @@ void ParameterValidator::validateSetting(const std::string& place,
     const FbDoNodeKind kind = myTree.kind(node);
     const std::string unfit = unfitSetting(kind, input);
     if (!unfit.empty()) {
-        throw ScenarioError(
-            place + " " + quoted(input.path) + ": the parameter cannot take this setting (" +
-            unfit + "): it is " + nodeOfKind(kind) + ", which takes " + settingsOfKind(kind));
+        throw ScenarioError(place + " " + quoted(input.path) +
+                            ": the parameter cannot take this setting (" + unfit + "): it is " +
+                            nodeOfKind(kind) + ", which takes " + settingsOfKind(kind));
     }
     if (!input.value && !input.status) {
         return;

@@ -70,25 +70,13 @@ std::string stateList(const std::vector<uint32_t>& states) {
     return text;
 }
 
-std::string phaseName(const Phase& phase) {
-    switch (phase.kind) {
-        case PhaseKind::Registered:
-            return "\"registered\"";
-        case PhaseKind::AfterState:
-            return std::to_string(phase.state);
-        case PhaseKind::Run:
-            break;
-    }
-    return "\"run\"";
-}
-
 }  // namespace
 
 void requireTree(const Scenario& scenario, const std::string& program) {
     if (!scenario.treeFile.empty()) {
         return;
     }
-    const char* model = program == kVeskProgram      ? kVeskLayout.model
+    const char* model = program == kVeskProgram       ? kVeskLayout.model
                         : program == kCalorantProgram ? calorantLayout(scenario.taste).model
                                                       : nullptr;
     if (model != nullptr) {
@@ -109,8 +97,9 @@ void checkCyclePhase(const Scenario& scenario, const std::string& program, const
     size_t rank = 0;  // the phase's rank after the last of the states
     for (uint32_t state : states) {
         const auto found = std::find(startUp.begin(), startUp.end(), state);
-        rank = found == startUp.end() ? std::numeric_limits<size_t>::max()
-                                      : std::max(rank, 3 + static_cast<size_t>(found - startUp.begin()));
+        rank = found == startUp.end()
+                   ? std::numeric_limits<size_t>::max()
+                   : std::max(rank, 3 + static_cast<size_t>(found - startUp.begin()));
     }
     if (step.phase.rank >= rank) {
         return;

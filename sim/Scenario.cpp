@@ -143,8 +143,8 @@ SelfInfoSettings readSelfInfo(const JsonFields& fields) {
     self.basePath = fields.text("basePath", self.basePath);
     self.parText = fields.text("parText", self.parText);
     self.language = static_cast<uint8_t>(fields.whole("language", kMaxU8, self.language));
-    self.instance = static_cast<uint8_t>(
-        fields.signedWhole("instance", kFirstInstance, kMaxU8, self.instance));
+    self.instance =
+        static_cast<uint8_t>(fields.signedWhole("instance", kFirstInstance, kMaxU8, self.instance));
     self.traceSelector =
         static_cast<uint8_t>(fields.whole("traceSelector", kMaxU8, self.traceSelector));
     return self;
@@ -240,8 +240,9 @@ ScenarioCommand readCommand(const JsonFields& fields) {
                              command.code == kSysManCmdTrigger48 ||
                              command.code == kSysManCmdTrigger51;
         if (command.name == "trigger" && !trigger) {
-            fields.fail("code", "the command \"trigger\" takes the code 40, 48 or 51 (\"raw\" "
-                                "sends any code)");
+            fields.fail("code",
+                        "the command \"trigger\" takes the code 40, 48 or 51 (\"raw\" "
+                        "sends any code)");
         }
     } else if (fields.has("code")) {
         fields.fail("code", "belongs only to the commands \"trigger\" and \"raw\"");
@@ -485,8 +486,9 @@ std::vector<FileContent> readFileContents(const JsonFields& owner, const char* k
         fields.allowOnly({"text", "hex", "from"});
         FileContent content{names.add(path), {}};
         if (fields.has("text") + fields.has("hex") + fields.has("from") > 1) {
-            fields.fail("", "gives the file two contents; give one of \"text\", \"hex\" or "
-                            "\"from\"");
+            fields.fail("",
+                        "gives the file two contents; give one of \"text\", \"hex\" or "
+                        "\"from\"");
         }
         if (fields.has("text")) {
             const std::string text = fields.text("text");
@@ -771,8 +773,7 @@ void refuseWideText(const std::string& start, const std::string& file) {
     } else if (head.size() == 4 && (zero(0) + zero(1) + zero(2) + zero(3)) == 3 &&
                (zero(1) && zero(2))) {
         encoding = "UTF-32";
-    } else if (head.size() == 4 && zero(0) == zero(2) && zero(1) == zero(3) &&
-               zero(0) != zero(1)) {
+    } else if (head.size() == 4 && zero(0) == zero(2) && zero(1) == zero(3) && zero(0) != zero(1)) {
         encoding = "UTF-16";
     }
     if (encoding != nullptr) {
@@ -781,6 +782,18 @@ void refuseWideText(const std::string& start, const std::string& file) {
 }
 
 }  // namespace
+
+std::string phaseName(const Phase& phase) {
+    switch (phase.kind) {
+        case PhaseKind::Registered:
+            return "\"registered\"";
+        case PhaseKind::AfterState:
+            return std::to_string(phase.state);
+        case PhaseKind::Run:
+            break;
+    }
+    return "\"run\"";
+}
 
 bool ScenarioCommand::isCycle() const {
     const bool trigger =

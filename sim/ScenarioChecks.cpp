@@ -147,10 +147,9 @@ bool parameterHolds(const host::HostTree& tree, const Expectation& expectation,
                                 !valueHolds(found.value, *expectation.value, expectation.tolerance);
         // A text node has a status but no number.
         const std::string value =
-            kind == kFbDoText ? ""
-                              : (valueFails ? formatExactValue(found.value)
-                                            : formatValue(found.value)) +
-                                    " ";
+            kind == kFbDoText
+                ? ""
+                : (valueFails ? formatExactValue(found.value) : formatValue(found.value)) + " ";
         actual += found.found ? value + "status " + describeStatus(found.status)
                               : std::string("no number");
         holds = found.found && !valueFails &&

@@ -292,9 +292,13 @@ class Run {
             }
             const bool restarted = next->command && next->command->isRestart();
             const size_t number = next->number;
+            const Phase phase = next->phase;
             mySteps.pop();  // `next` is gone from here on
             if (!performed) {
                 myFailure = "step " + std::to_string(number) + " did not complete";
+                if (phase.kind != PhaseKind::Run) {
+                    myFailure += " (in phase " + phaseName(phase) + ")";
+                }
                 return false;
             }
             if (restarted) {

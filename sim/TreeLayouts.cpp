@@ -52,10 +52,9 @@ const char kDefaultTaste[] = "Default";
 }  // namespace
 
 bool isKnownTaste(const std::string& taste) {
-    return taste == kDefaultTaste || std::any_of(std::begin(kLayouts), std::end(kLayouts),
-                                                 [&taste](const TasteLayout& layout) {
-                                                     return taste == layout.taste;
-                                                 });
+    return taste == kDefaultTaste ||
+           std::any_of(std::begin(kLayouts), std::end(kLayouts),
+                       [&taste](const TasteLayout& layout) { return taste == layout.taste; });
 }
 
 std::string knownTastes() {

@@ -16,9 +16,11 @@ namespace {
 
 const std::string kRepository = REPOSITORY_DIR;
 const std::string kVesk = R"("program": "Vesk-Prog", "selfInfo": { "asName": "VeskAS" },
-    "tree": ")" + kRepository + R"(/examples/vesk/tree.json", )";
+    "tree": ")" + kRepository +
+                          R"(/examples/vesk/tree.json", )";
 const std::string kCalorant = R"("program": "Calorant-Prog", "selfInfo": { "asName": "CalorantAS" },
-    "tree": ")" + kRepository + R"(/gascalc/model/CalorantDefault.json", )";
+    "tree": ")" + kRepository +
+                              R"(/gascalc/model/CalorantDefault.json", )";
 
 // Writes `bytes` as the scenario file `name` of `folder`; its path.
 std::string scenarioFile(const TestFolder& folder, const std::string& name,
@@ -29,10 +31,10 @@ std::string scenarioFile(const TestFolder& folder, const std::string& name,
 }
 
 struct Refusal {
-    const char* program;    // VESK_PROG or CALORANT_PROG
-    const char* name;       // of the program, as it prefixes its messages
-    std::string scenario;   // the file's text
-    std::string message;    // after "<name>: <file>: "
+    const char* program;   // VESK_PROG or CALORANT_PROG
+    const char* name;      // of the program, as it prefixes its messages
+    std::string scenario;  // the file's text
+    std::string message;   // after "<name>: <file>: "
 };
 
 TEST(ScenarioRefusalsEndToEndTest, EachIsOneLineWithExitStatusThreeBeforeAnythingRuns) {
@@ -62,8 +64,7 @@ TEST(ScenarioRefusalsEndToEndTest, EachIsOneLineWithExitStatusThreeBeforeAnythin
          "step 1: \"phase\": a \"cycle\" in phase 3 comes before Vesk-Prog has its tree, and the "
          "program stops: Vesk-Prog has its tree only after the states 4 and 16 of the start-up "
          "(give the step a later phase, or \"run\")"},
-        {VESK_PROG, "Vesk-Prog",
-         vesk + R"("steps": [ { "phase": 5, "command": "process" } ] })",
+        {VESK_PROG, "Vesk-Prog", vesk + R"("steps": [ { "phase": 5, "command": "process" } ] })",
          "step 1: \"phase\": a \"process\" in phase 5 comes before Vesk-Prog has its tree, and "
          "the program stops: Vesk-Prog has its tree only after the states 4 and 16 of the "
          "start-up (give the step a later phase, or \"run\")"},
@@ -141,8 +142,8 @@ TEST(ScenarioRefusalsEndToEndTest, FilesAreNamedForWhatTheyAre) {
         scenarioFile(folder, "unmarked", std::string("{\0\"\0t\0\"\0:\0 \0\"\0x\0\"\0}\0", 20));
     const std::string folderTree = scenarioFile(
         folder, "folder-tree", R"({ "program": "Vesk-Prog", "tree": "trees", "steps": [] })");
-    const std::string folderSource = scenarioFile(folder, "folder-source", R"({ )" + kVesk +
-                                                      R"("files": { "a": { "from": "trees" } } })");
+    const std::string folderSource = scenarioFile(
+        folder, "folder-source", R"({ )" + kVesk + R"("files": { "a": { "from": "trees" } } })");
     const struct {
         std::vector<std::string> arguments;
         std::string errors;
@@ -152,10 +153,12 @@ TEST(ScenarioRefusalsEndToEndTest, FilesAreNamedForWhatTheyAre) {
          "Vesk-Prog: " + unmarked + ": the file is UTF-16, not UTF-8 (save it as UTF-8)\n"},
         {{folder.pathOf("trees")},
          "Vesk-Prog: " + folder.pathOf("trees") + ": names a folder, not a scenario file\n"},
-        {{folderTree}, "Vesk-Prog: " + folderTree + ": \"tree\": \"" + folder.pathOf("trees") +
-                           "\" names a folder, not a file\n"},
-        {{folderSource}, "Vesk-Prog: " + folderSource + ": files \"a\": \"from\": \"" +
-                             folder.pathOf("trees") + "\" names a folder, not a file\n"},
+        {{folderTree},
+         "Vesk-Prog: " + folderTree + ": \"tree\": \"" + folder.pathOf("trees") +
+             "\" names a folder, not a file\n"},
+        {{folderSource},
+         "Vesk-Prog: " + folderSource + ": files \"a\": \"from\": \"" + folder.pathOf("trees") +
+             "\" names a folder, not a file\n"},
     };
     size_t index = 0;
     for (const auto& c : cases) {

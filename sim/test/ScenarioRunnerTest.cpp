@@ -226,6 +226,14 @@ TEST_F(ScenarioRunnerTest, FatalStopEndsTheRunWithExitCodeTwo) {
     EXPECT_TRUE(result.fatalStop);
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.failure, "step 1 did not complete");
+
+    // A step of the start-up that does not complete is named with its phase.
+    sim::Scenario early =
+        scenarioWith(R"({ "phase": 8, "command": "cycle" })", R"("startUp": [3, 17, 4, 8, 11],)");
+    early.testProgram.failingSlot = 16;
+    const sim::RunResult earlyStop = sim::runScenario(early);
+    EXPECT_TRUE(earlyStop.fatalStop);
+    EXPECT_EQ(earlyStop.failure, "step 1 did not complete (in phase 8)");
     EXPECT_EQ(result.exitCode(), sim::kExitStopped);
     size_t stops = 0;
     for (const sim::Event& event : result.events) {

@@ -408,7 +408,8 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
         {R"({ "files": { "a": { "text": "x", "hex": "00" } } })",
          "s.json: files \"a\": gives the file two contents; give one of \"text\", \"hex\" or "
          "\"from\""},
-        {R"({ "files": { "a": { "text": "x", "from": "b" } } })", "files \"a\": gives the file two"},
+        {R"({ "files": { "a": { "text": "x", "from": "b" } } })",
+         "files \"a\": gives the file two"},
         {R"({ "steps": [ { "write": { "a": { "hex": "00", "from": "b" } } } ] })",
          "step 1: write \"a\": gives the file two contents"},
         {R"({ "steps": [ { "display": [ { "item": 1, "code": 2, "u32": 1, "text": "x" } ] } ] })",
@@ -507,7 +508,7 @@ TEST(ScenarioTest, WholeNumbersMayBeWrittenWithAFractionOfZero) {
     EXPECT_EQ(scenario.testProgram.failingSlot, -1);
     EXPECT_EQ(scenario.testProgram.failCode, -7);
     EXPECT_EQ(scenario.startUpStates, (std::vector<uint32_t>{3, 17, 4, 5, 16, 7, 8, 11}));
-    const std::vector<uint8_t> data = {0, 0, 0, 0, 0, 0, 0x20, 0,  // 2^53
+    const std::vector<uint8_t> data = {0,    0,    0,    0,    0,    0,    0x20, 0,  // 2^53
                                        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     EXPECT_EQ(scenario.runCycleData, data);
     ASSERT_EQ(scenario.steps.size(), 2u);
@@ -522,8 +523,9 @@ TEST(ScenarioTest, WholeNumbersMayBeWrittenWithAFractionOfZero) {
 // The tastes a scenario may name, the Default layout's under both its names.
 TEST(ScenarioTest, TheTastesAreTakenAsSpelled) {
     for (const char* taste : {"", "Default", "ZM1", "BM1"}) {
-        EXPECT_EQ(parseScenario(R"({ "taste": ")" + std::string(taste) + R"(" })", "", "s.json").taste,
-                  taste);
+        EXPECT_EQ(
+            parseScenario(R"({ "taste": ")" + std::string(taste) + R"(" })", "", "s.json").taste,
+            taste);
     }
 }
 
@@ -535,10 +537,10 @@ TEST(ScenarioTest, AScenarioInUtf16OrAFolderIsNamedForWhatItIs) {
         std::string bytes;
         const char* encoding;
     } cases[] = {
-        {std::string("\xff\xfe{\0}\0", 6), "UTF-16"},          // little-endian, marked
-        {std::string("\xfe\xff\0{\0}", 6), "UTF-16"},          // big-endian, marked
-        {std::string("{\0\n\0}\0", 6), "UTF-16"},              // little-endian, unmarked
-        {std::string("\0{\0 \0}", 6), "UTF-16"},                // big-endian, unmarked
+        {std::string("\xff\xfe{\0}\0", 6), "UTF-16"},  // little-endian, marked
+        {std::string("\xfe\xff\0{\0}", 6), "UTF-16"},  // big-endian, marked
+        {std::string("{\0\n\0}\0", 6), "UTF-16"},      // little-endian, unmarked
+        {std::string("\0{\0 \0}", 6), "UTF-16"},       // big-endian, unmarked
         {std::string("\xff\xfe\0\0{\0\0\0}\0\0\0", 12), "UTF-32"},
         {std::string("{\0\0\0}\0\0\0", 8), "UTF-32"},
         {std::string("\0\0\0{\0\0\0}", 8), "UTF-32"},
@@ -564,7 +566,8 @@ TEST(ScenarioTest, AScenarioInUtf16OrAFolderIsNamedForWhatItIs) {
         sim::loadScenario(folder.path());
         ADD_FAILURE() << "accepted a folder";
     } catch (const sim::ScenarioError& error) {
-        EXPECT_EQ(std::string(error.what()), folder.path() + ": names a folder, not a scenario file");
+        EXPECT_EQ(std::string(error.what()),
+                  folder.path() + ": names a folder, not a scenario file");
     }
     try {
         parseScenario(R"({ "files": { "a": { "from": "." } } })", folder.path(), "s.json");
@@ -586,8 +589,9 @@ TEST(ScenarioTest, AFileWhoseStepsAreNoListIsRefusedAsSuch) {
         ADD_FAILURE() << "accepted";
     } catch (const sim::ScenarioError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  file + ": \"steps\": must be a list of steps: an array, also for one step "
-                         "(\"steps\": [{ ... }])");
+                  file +
+                      ": \"steps\": must be a list of steps: an array, also for one step "
+                      "(\"steps\": [{ ... }])");
     }
 }
 
