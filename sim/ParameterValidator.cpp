@@ -53,6 +53,31 @@ std::string unfitSetting(FbDoNodeKind kind, const InputSetting& input) {
     return "";
 }
 
+// The field of `expectation` that a node of `kind` can never meet, as the scenario names it; ""
+// when it can meet them all.
+std::string unmeetableField(FbDoNodeKind kind, const Expectation& expectation) {
+    const bool number = kind != kFbDoStructure && kind != kFbDoChoice && kind != kFbDoText;
+    if (expectation.value && !number) {
+        return "\"value\"";
+    }
+    if (expectation.status && !number && kind != kFbDoText) {
+        return "\"status\"";
+    }
+    if (expectation.text && kind != kFbDoText) {
+        return "\"text\"";
+    }
+    if (expectation.choice && kind != kFbDoChoice) {
+        return "\"choice\"";
+    }
+    return "";
+}
+
+// "a text node", "an integer node".
+std::string nodeOfKind(FbDoNodeKind kind) {
+    const bool vowel = kind == kFbDoInteger || kind == kFbDoImport || kind == kFbDoUnsigned;
+    return std::string(vowel ? "an " : "a ") + host::kindName(kind) + " node";
+}
+
 // What a node of `kind` takes in a step's "set".
 std::string settingsOfKind(FbDoNodeKind kind) {
     const std::string statusAndInUse = "\"status\" and \"inUse\"";
@@ -118,7 +143,7 @@ void ParameterValidator::validateStep(const Step& step) const {
         validateSetting(place + ": set", input);
     }
     for (const Expectation& expectation : step.expectations) {
-        require(place + ": expect", expectation.path);
+        validateExpectation(place + ": expect", expectation);
     }
 }
 
@@ -146,17 +171,26 @@ void ParameterValidator::requireNumber(const std::string& place, const std::stri
     }
 }
 
+void ParameterValidator::validateExpectation(const std::string& place,
+                                             const Expectation& expectation) const {
+    const FbDoNodeKind kind = myTree.kind(require(place, expectation.path));
+    const std::string unmeetable = unmeetableField(kind, expectation);
+    if (!unmeetable.empty()) {
+        throw ScenarioError(place + " " + quoted(expectation.path) +
+                            ": the parameter can never meet this expectation (" + unmeetable +
+                            "): it is " + nodeOfKind(kind) + ", which has " + settingsOfKind(kind));
+    }
+}
+
 void ParameterValidator::validateSetting(const std::string& place,
                                          const InputSetting& input) const {
     const FbDoNode node = require(place, input.path);
     const FbDoNodeKind kind = myTree.kind(node);
     const std::string unfit = unfitSetting(kind, input);
     if (!unfit.empty()) {
-        throw ScenarioError(
-            place + " " + quoted(input.path) + ": the parameter cannot take this setting (" +
-            unfit + "): it is " +
-            (kind == kFbDoInteger || kind == kFbDoImport || kind == kFbDoUnsigned ? "an " : "a ") +
-            host::kindName(kind) + " node, which takes " + settingsOfKind(kind));
+        throw ScenarioError(place + " " + quoted(input.path) +
+                            ": the parameter cannot take this setting (" + unfit + "): it is " +
+                            nodeOfKind(kind) + ", which takes " + settingsOfKind(kind));
     }
     if (!input.value && !input.status) {
         return;

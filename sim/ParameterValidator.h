@@ -1,9 +1,9 @@
 // The check, before a run, of every parameter a scenario names against the tree made from its
-// model: the name must be in the tree, an output must hold a number, and each setting of a `set`
-// must suit the node's kind and its range; an import connected to a source takes no value or
-// status (it reads its source's: the step must set that). Each refusal is one line (ScenarioError)
-// that names the file, the place and the parameter, and says what would do: the nearest names the
-// tree has, or what the node takes.
+// model: the name must be in the tree, an output must hold a number, each setting of a `set` must
+// suit the node's kind and its range, and each field of an `expect` must be one the node has; an
+// import connected to a source takes no value or status (it reads its source's: the step must set
+// that). Each refusal is one line (ScenarioError) that names the file, the place and the
+// parameter, and says what would do: the nearest names the tree has, or what the node takes.
 #pragma once
 
 #include <optional>
@@ -31,6 +31,9 @@ class ParameterValidator {
     // Refuses a node of `path` that holds no number (a structure, a choice, a text).
     void requireNumber(const std::string& place, const std::string& path) const;
     void validateSetting(const std::string& place, const InputSetting& input) const;
+    // Refuses an expectation the node of its path can never meet (a value of a structure, a
+    // choice of a text node, ...).
+    void validateExpectation(const std::string& place, const Expectation& expectation) const;
 
     const Scenario& myScenario;
     const host::HostTree& myTree;

@@ -1,6 +1,11 @@
 #include "ProgramTrees.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "ScenarioFields.h"
+#include "SysManProtocol.h"
 #include "TreeLayouts.h"
 
 namespace sim {
@@ -8,6 +13,11 @@ namespace {
 
 const char kVeskProgram[] = "Vesk-Prog";
 const char kCalorantProgram[] = "Calorant-Prog";
+const char kTestProgram[] = "test";
+
+// The state that starts the tree (FbDO), and the one in which Vesk-Prog takes it (create).
+constexpr uint32_t kTreeStartState = 4;
+constexpr uint32_t kTreeTakenState = 16;
 
 // The groups Vesk-Prog fetches from the root (measurement/src/Vesk.cpp).
 const RootLayout kVeskLayout{kVeskProgram,
@@ -39,7 +49,74 @@ void requireRootNodes(const Scenario& scenario, const std::string& program,
                         " fetches at start-up: a " + kindOfTree + " starts from " + layout.model);
 }
 
+// The states of the start-up after which `program` has its tree for a cycle (none: it takes
+// one in every phase).
+std::vector<uint32_t> treeStates(const Scenario& scenario, const std::string& program) {
+    if (program == kVeskProgram) {
+        return {kTreeStartState, kTreeTakenState};
+    }
+    if (program == kTestProgram && scenario.testProgram.useTree) {
+        return {kTreeStartState};
+    }
+    return {};
+}
+
+// "4", "4 and 16".
+std::string stateList(const std::vector<uint32_t>& states) {
+    std::string text;
+    for (size_t i = 0; i < states.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == states.size() ? " and " : ", ") + std::to_string(states[i]);
+    }
+    return text;
+}
+
 }  // namespace
+
+void requireTree(const Scenario& scenario, const std::string& program) {
+    if (!scenario.treeFile.empty()) {
+        return;
+    }
+    const char* model = program == kVeskProgram       ? kVeskLayout.model
+                        : program == kCalorantProgram ? calorantLayout(scenario.taste).model
+                                                      : nullptr;
+    if (model != nullptr) {
+        throw ScenarioError(scenario.file + ": \"tree\": missing: " + program +
+                            " cannot start without a tree; its trees start from " + model);
+    }
+}
+
+void checkCyclePhase(const Scenario& scenario, const std::string& program, const Step& step) {
+    const bool processes =
+        step.command && (step.command->code == kSysManCmdProcess ||
+                         (step.command->code == kSysManCmdTrigger && step.command->isCycle()));
+    const std::vector<uint32_t> states = treeStates(scenario, program);
+    if (!processes || states.empty()) {
+        return;
+    }
+    const std::vector<uint32_t>& startUp = scenario.startUpStates;
+    size_t rank = 0;  // the phase's rank after the last of the states
+    for (uint32_t state : states) {
+        const auto found = std::find(startUp.begin(), startUp.end(), state);
+        rank = found == startUp.end()
+                   ? std::numeric_limits<size_t>::max()
+                   : std::max(rank, 3 + static_cast<size_t>(found - startUp.begin()));
+    }
+    if (step.phase.rank >= rank) {
+        return;
+    }
+    const std::string after = program + " has its tree only after the state" +
+                              (states.size() > 1 ? "s " : " ") + stateList(states) +
+                              " of the start-up";
+    const std::string place = scenario.file + ": step " + std::to_string(step.number);
+    if (rank == std::numeric_limits<size_t>::max()) {
+        throw ScenarioError(place + ": \"command\": a " + quoted(step.command->name) +
+                            " never finds the tree: " + after + ", which \"startUp\" lacks");
+    }
+    throw ScenarioError(place + ": \"phase\": a " + quoted(step.command->name) + " in phase " +
+                        phaseName(step.phase) + " comes before " + program +
+                        " has its tree, and the program stops: " + after +
+                        " (give the step a later phase, or \"run\")");
+}
 
 void checkTreeFitsProgram(const Scenario& scenario, const std::string& program,
                           const host::HostTree& tree) {

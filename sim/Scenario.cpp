@@ -3,14 +3,17 @@
 #include "ScenarioSteps.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include "HostService.h"
 #include "HostTree.h"
 #include "ScenarioFields.h"
 #include "ServiceClient.h"
 #include "SysManProtocol.h"
+#include "TreeLayouts.h"
 #include "WorkFolder.h"
 
 namespace sim {
@@ -22,6 +25,11 @@ constexpr uint64_t kMaxU32 = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t kMaxU8 = std::numeric_limits<uint8_t>::max();
 constexpr uint32_t kHighestState = 18;
 constexpr uint64_t kMaxTraceLevel = 15;
+// The instance index counts from 1; the framework gives 0 when it has none.
+constexpr int64_t kFirstInstance = 1;
+
+constexpr const char* kStepsList =
+    "must be a list of steps: an array, also for one step (\"steps\": [{ ... }])";
 
 struct CommandName {
     const char* name;
@@ -101,6 +109,29 @@ std::string relativeFile(const JsonFields& fields, const std::string& path) {
     return path;
 }
 
+// The files of one "files" or "write" object, or of a step's file checks: each path must lie below
+// the base path, and two paths may not name one file ("a.txt" and "./a.txt").
+class FileNames {
+  public:
+    // `files` names the object in messages and must outlive this.
+    explicit FileNames(const JsonFields& files) : myFiles(files) {}
+
+    // `path`, checked; refuses a path that names the file of an earlier one.
+    std::string add(const std::string& path) {
+        const std::string file = relativeFile(myFiles, path);
+        const std::string normal = std::filesystem::path(file).lexically_normal().string();
+        const auto [earlier, added] = myPaths.emplace(normal, path);
+        if (!added) {
+            myFiles.fail(path, "names the same file as " + sim::quoted(earlier->second));
+        }
+        return file;
+    }
+
+  private:
+    const JsonFields& myFiles;
+    std::map<std::string, std::string> myPaths;  // the lexically normal path -> the one given
+};
+
 SelfInfoSettings readSelfInfo(const JsonFields& fields) {
     fields.allowOnly({"mode", "parPrefix", "parDir", "asName", "basePath", "parText", "language",
                       "instance", "traceSelector"});
@@ -112,7 +143,8 @@ SelfInfoSettings readSelfInfo(const JsonFields& fields) {
     self.basePath = fields.text("basePath", self.basePath);
     self.parText = fields.text("parText", self.parText);
     self.language = static_cast<uint8_t>(fields.whole("language", kMaxU8, self.language));
-    self.instance = static_cast<uint8_t>(fields.whole("instance", kMaxU8, self.instance));
+    self.instance =
+        static_cast<uint8_t>(fields.signedWhole("instance", kFirstInstance, kMaxU8, self.instance));
     self.traceSelector =
         static_cast<uint8_t>(fields.whole("traceSelector", kMaxU8, self.traceSelector));
     return self;
@@ -204,6 +236,14 @@ ScenarioCommand readCommand(const JsonFields& fields) {
             fields.fail("code", "is needed by the command " + sim::quoted(command.name));
         }
         command.code = static_cast<uint32_t>(fields.whole("code", kMaxU32, 0));
+        const bool trigger = command.code == kSysManCmdTrigger ||
+                             command.code == kSysManCmdTrigger48 ||
+                             command.code == kSysManCmdTrigger51;
+        if (command.name == "trigger" && !trigger) {
+            fields.fail("code",
+                        "the command \"trigger\" takes the code 40, 48 or 51 (\"raw\" "
+                        "sends any code)");
+        }
     } else if (fields.has("code")) {
         fields.fail("code", "belongs only to the commands \"trigger\" and \"raw\"");
     }
@@ -270,6 +310,9 @@ DisplayInjection readDisplay(const JsonFields& fields) {
     DisplayInjection injection;
     injection.itemId = static_cast<uint32_t>(fields.whole("item", kMaxU32, 0));
     injection.commandCode = static_cast<uint32_t>(fields.whole("code", kMaxU32, 0));
+    if (fields.has("u32") && fields.has("text")) {
+        fields.fail("text", "and \"u32\" are two payloads; a display command takes one");
+    }
     if (fields.has("u32")) {
         injection.payload =
             host::u32Payload(static_cast<uint32_t>(fields.whole("u32", kMaxU32, 0)));
@@ -437,10 +480,16 @@ std::vector<FileContent> readFileContents(const JsonFields& owner, const char* k
         return contents;
     }
     const JsonFields files = owner.object(key);
+    FileNames names(files);
     for (const auto& [path, spec] : owner.at(key).items()) {
         const JsonFields fields(spec, owner.file(), files.place() + " " + sim::quoted(path));
         fields.allowOnly({"text", "hex", "from"});
-        FileContent content{relativeFile(files, path), {}};
+        FileContent content{names.add(path), {}};
+        if (fields.has("text") + fields.has("hex") + fields.has("from") > 1) {
+            fields.fail("",
+                        "gives the file two contents; give one of \"text\", \"hex\" or "
+                        "\"from\"");
+        }
         if (fields.has("text")) {
             const std::string text = fields.text("text");
             content.bytes.assign(text.begin(), text.end());
@@ -448,6 +497,9 @@ std::vector<FileContent> readFileContents(const JsonFields& owner, const char* k
             content.bytes = fields.hexBytes("hex");
         } else if (fields.has("from")) {
             const std::string source = resolve(folder, fields.text("from"));
+            if (isFolder(source)) {
+                fields.fail("from", sim::quoted(source) + " names a folder, not a file");
+            }
             if (!readFileBytes(source, &content.bytes)) {
                 fields.fail("from", "cannot read " + sim::quoted(source));
             }
@@ -465,11 +517,12 @@ std::vector<FileCheck> readFileChecks(const JsonFields& step) {
         return checks;
     }
     const JsonFields files = step.object("files");
+    FileNames names(files);
     for (const auto& [path, spec] : step.at("files").items()) {
         const JsonFields fields(spec, step.file(), files.place() + " " + sim::quoted(path));
         fields.allowOnly({"exists", "size", "offset", "bytes"});
         FileCheck check;
-        check.path = relativeFile(files, path);
+        check.path = names.add(path);
         if (fields.has("exists")) {
             check.exists = fields.flag("exists", true);
         }
@@ -549,8 +602,7 @@ class StepReader {
         step.expectations = readNamedObjects<Expectation>(fields, "expect", readExpectation);
         step.events = readSequence<EventPattern>(fields, "events", readEventPattern);
         step.displaySent = readSequence<DisplayPattern>(fields, "displaySent", readDisplayPattern);
-        step.displayState =
-            readNamedObjects<DisplayItemExpectation>(fields, "displayState", readDisplayItem);
+        step.displayState = readDisplayState(fields);
         step.files = readFileChecks(fields);
         checkOrder(fields, step);
         return step;
@@ -570,6 +622,20 @@ class StepReader {
         if (context.is_string()) {
             step.displayContext = context.get<std::string>();
         }
+    }
+
+    // The item checks; two keys may not name one item ("0" and "00").
+    static std::vector<DisplayItemExpectation> readDisplayState(const JsonFields& fields) {
+        std::map<uint32_t, std::string> keys;  // the item -> its key
+        return readNamedObjects<DisplayItemExpectation>(
+            fields, "displayState", [&keys](const JsonFields& item, const std::string& key) {
+                DisplayItemExpectation expectation = readDisplayItem(item, key);
+                const auto [earlier, added] = keys.emplace(expectation.itemId, key);
+                if (!added) {
+                    item.fail("", "names the same item as " + sim::quoted(earlier->second));
+                }
+                return expectation;
+            });
     }
 
     static std::vector<DisplayInjection> readDisplays(const JsonFields& fields) {
@@ -618,7 +684,7 @@ void readSteps(const JsonFields& root, Scenario& scenario, const std::string& fo
         return;
     }
     if (!root.at("steps").is_array()) {
-        root.fail("steps", "must be an array of steps");
+        root.fail("steps", kStepsList);
     }
     StepReader reader(scenario, folder);
     for (const json& step : root.at("steps")) {
@@ -652,6 +718,7 @@ Scenario readScenario(const json& document, const std::string& folder, const std
     root.allowOnly({"comment", "program", "selfInfo", "taste", "language", "instance", "tree",
                     "dictionary", "answerCode", "testProgram", "startUp", "runCycleData", "outputs",
                     "files", "keepFiles", "steps", "shutdown", "noTraceUpToLevel"});
+    root.text("comment");  // free text: a string
     scenario.program = root.text("program", scenario.program);
     if (root.has("selfInfo")) {
         scenario.self = readSelfInfo(root.object("selfInfo"));
@@ -665,11 +732,16 @@ Scenario readScenario(const json& document, const std::string& folder, const std
     scenario.answerCode =
         static_cast<uint32_t>(root.whole("answerCode", kMaxU32, scenario.answerCode));
     scenario.taste = root.text("taste");
+    if (!isKnownTaste(scenario.taste)) {
+        root.fail("taste", "unknown taste " + sim::quoted(scenario.taste) + ": the tastes are " +
+                               knownTastes());
+    }
     if (root.has("language")) {
         scenario.language = static_cast<uint8_t>(root.whole("language", kMaxU8, 0));
     }
     if (root.has("instance")) {
-        scenario.instance = static_cast<uint8_t>(root.whole("instance", kMaxU8, 0));
+        scenario.instance =
+            static_cast<uint8_t>(root.signedWhole("instance", kFirstInstance, kMaxU8, 0));
     }
     scenario.treeFile = resolve(folder, root.text("tree"));
     scenario.dictionaryFile = resolve(folder, root.text("dictionary"));
@@ -695,7 +767,41 @@ Scenario readScenario(const json& document, const std::string& folder, const std
     return scenario;
 }
 
+// Refuses a JSON text in UTF-16 or UTF-32, told by its byte order mark or, without one, by the
+// zero bytes among its first four (a JSON text begins with two ASCII characters): `start` holds
+// at least those four bytes when the text has them.
+void refuseWideText(const std::string& start, const std::string& file) {
+    const auto zero = [&start](size_t index) { return start[index] == '\0'; };
+    const std::string head = start.substr(0, 4);
+    const char* encoding = nullptr;
+    if (head == std::string("\xff\xfe\0\0", 4) || head == std::string("\0\0\xfe\xff", 4)) {
+        encoding = "UTF-32";
+    } else if (head.rfind("\xff\xfe", 0) == 0 || head.rfind("\xfe\xff", 0) == 0) {
+        encoding = "UTF-16";
+    } else if (head.size() == 4 && (zero(0) + zero(1) + zero(2) + zero(3)) == 3 &&
+               (zero(1) && zero(2))) {
+        encoding = "UTF-32";
+    } else if (head.size() == 4 && zero(0) == zero(2) && zero(1) == zero(3) && zero(0) != zero(1)) {
+        encoding = "UTF-16";
+    }
+    if (encoding != nullptr) {
+        throw ScenarioError(file + ": the file is " + encoding + ", not UTF-8 (save it as UTF-8)");
+    }
+}
+
 }  // namespace
+
+std::string phaseName(const Phase& phase) {
+    switch (phase.kind) {
+        case PhaseKind::Registered:
+            return "\"registered\"";
+        case PhaseKind::AfterState:
+            return std::to_string(phase.state);
+        case PhaseKind::Run:
+            break;
+    }
+    return "\"run\"";
+}
 
 bool ScenarioCommand::isCycle() const {
     const bool trigger =
@@ -715,6 +821,7 @@ bool ScenarioCommand::isRestart() const {
 
 Scenario parseScenario(const std::string& text, const std::string& folder,
                        const std::string& file) {
+    refuseWideText(text, file);
     WrittenNumbers written = refuseDuplicateKeys(text, file);
     json document;
     try {
@@ -753,10 +860,10 @@ void streamSteps(const Scenario& scenario,
             return inSteps;  // the other members are skipped
         }
         const bool stepsValue = inSteps && depth == 1 && event == json::parse_event_t::value;
-        const bool stepsObject = inSteps && depth == 1 && event == json::parse_event_t::object_end;
+        const bool stepsObject =
+            inSteps && depth == 1 && event == json::parse_event_t::object_start;
         if (stepsValue || stepsObject) {
-            JsonFields(json::object(), scenario.file, "")
-                .fail("steps", "must be an array of steps");
+            JsonFields(json::object(), scenario.file, "").fail("steps", kStepsList);
         }
         const bool element = event == json::parse_event_t::value ||
                              event == json::parse_event_t::object_end ||
@@ -776,10 +883,18 @@ void streamSteps(const Scenario& scenario,
 }
 
 Scenario loadScenario(const std::string& path) {
+    if (isFolder(path)) {
+        throw ScenarioError(path + ": names a folder, not a scenario file");
+    }
     std::ifstream file(path);
     if (!file) {
         throw ScenarioError(path + ": cannot read the scenario file");
     }
+    std::string start(4, '\0');
+    start.resize(static_cast<size_t>(file.read(start.data(), 4).gcount()));
+    refuseWideText(start, path);
+    file.clear();
+    file.seekg(0);
     WrittenNumbers written = refuseDuplicateKeys(file, path);
     file.clear();
     file.seekg(0);

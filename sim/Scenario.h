@@ -160,6 +160,9 @@ struct Phase {
     size_t rank = 0;     // position in the life: registered, state 0, state 1, the start-up, run
 };
 
+// The phase as a step's "phase" writes it: "registered" (quoted), the state code, "run" (quoted).
+std::string phaseName(const Phase& phase);
+
 struct Step {
     size_t number = 0;    // 1-based, in the file
     std::string comment;  // printed beside the step's row of the cycle table

@@ -146,10 +146,13 @@ bool parameterHolds(const host::HostTree& tree, const Expectation& expectation,
         const OutputValue found = readOutput(expectation.path);
         const bool valueFails = found.found && expectation.value &&
                                 !valueHolds(found.value, *expectation.value, expectation.tolerance);
-        actual += found.found
-                      ? (valueFails ? formatExactValue(found.value) : formatValue(found.value)) +
-                            " status " + describeStatus(found.status)
-                      : std::string("no number");
+        // A text node has a status but no number.
+        const std::string value =
+            kind == kFbDoText
+                ? ""
+                : (valueFails ? formatExactValue(found.value) : formatValue(found.value)) + " ";
+        actual += found.found ? value + "status " + describeStatus(found.status)
+                              : std::string("no number");
         holds = found.found && !valueFails &&
                 (!expectation.status || found.status == *expectation.status);
         if (valueFails) {
@@ -271,13 +274,13 @@ std::string echoedTracePoint(const host::TraceRecord& record) {
 
 }  // namespace
 
-CheckResult checkNoTrace(size_t step, uint32_t level,
-                         const std::vector<host::TraceRecord>& written) {
+CheckResult checkNoTrace(uint32_t level, const std::vector<host::TraceRecord>& written) {
     std::string actual = std::to_string(written.size()) + " written";
     if (!written.empty()) {
         actual += ", the first: " + echoedTracePoint(written.front());
     }
-    return CheckResult{step, "no trace at level " + std::to_string(level) + " or below in the run",
+    return CheckResult{kEndOfRun,
+                       "no trace at level " + std::to_string(level) + " or below in the run",
                        actual, written.empty()};
 }
 

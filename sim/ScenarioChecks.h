@@ -22,8 +22,11 @@ struct OutputValue {
     bool found = false;
 };
 
+// The step of a check of the whole run, made at its end (CheckResult::step).
+constexpr size_t kEndOfRun = 0;
+
 struct CheckResult {
-    size_t step;           // 1-based step number
+    size_t step;           // 1-based step number, or kEndOfRun
     std::string expected;  // what was checked, e.g. "Demo.Out expected 1.5 +- 0"
     std::string actual;    // what was found
     bool passed;
@@ -55,11 +58,10 @@ CheckResult checkDisplayItem(size_t step, const DisplayItemExpectation& expectat
 // Checks a file below `basePath` (ending in "/").
 CheckResult checkFile(size_t step, const std::string& basePath, const FileCheck& check);
 
-// The check that no trace point at `level` or below was written in the run, given those that
-// were (`written`, in the order written): it names the first, as the trace log writes it but
-// each text escaped and quoted by the one rule (EscapedText.h).
-CheckResult checkNoTrace(size_t step, uint32_t level,
-                         const std::vector<host::TraceRecord>& written);
+// The check of the whole run (kEndOfRun) that no trace point at `level` or below was written,
+// given those that were (`written`, in the order written): it names the first, as the trace log
+// writes it but each text escaped and quoted by the one rule (EscapedText.h).
+CheckResult checkNoTrace(uint32_t level, const std::vector<host::TraceRecord>& written);
 
 // Text helpers shared with the report.
 constexpr int kValueDigits = 9;  // significant digits of a value in the report

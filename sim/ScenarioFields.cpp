@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <unordered_set>
 
 #include "HostTree.h"
@@ -190,15 +191,46 @@ WrittenNumbers refuseDuplicateKeys(const std::string& text, const std::string& f
     return findDuplicateKeys(text, file);
 }
 
+namespace {
+
+// Doubles hold every whole number up to this one.
+constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
+
+// The whole number `value` holds, written without a fraction (3) or with one of zero (3.0, 3e0,
+// up to 2^53); false for anything else.
+bool wholeValue(const json& value, int64_t* result) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() &&
+            value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+            return false;
+        }
+        *result = value.get<int64_t>();
+        return true;
+    }
+    const double real = value.is_number_float() ? value.get<double>() : std::nan("");
+    if (!(std::fabs(real) <= kWholeDoubles) || std::floor(real) != real) {
+        return false;
+    }
+    *result = static_cast<int64_t>(real);
+    return true;
+}
+
+}  // namespace
+
 bool wholeNumber(const json& value, uint64_t max, uint64_t* result) {
-    if (!value.is_number_unsigned()) {
+    if (value.is_number_unsigned()) {
+        const uint64_t number = value.get<uint64_t>();
+        if (number > max) {
+            return false;
+        }
+        *result = number;
+        return true;
+    }
+    int64_t number = 0;
+    if (!wholeValue(value, &number) || number < 0 || static_cast<uint64_t>(number) > max) {
         return false;
     }
-    const uint64_t number = value.get<uint64_t>();
-    if (number > max) {
-        return false;
-    }
-    *result = number;
+    *result = static_cast<uint64_t>(number);
     return true;
 }
 
@@ -263,16 +295,12 @@ int64_t JsonFields::signedWhole(const char* key, int64_t min, int64_t max, int64
     if (!has(key)) {
         return fallback;
     }
-    const json& value = at(key);
-    const bool inRange =
-        value.is_number_integer() &&
-        (value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(max)
-                                    : value.get<int64_t>() >= min && value.get<int64_t>() <= max);
-    if (!inRange) {
+    int64_t number = 0;
+    if (!wholeValue(at(key), &number) || number < min || number > max) {
         fail(key,
              "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
     }
-    return value.get<int64_t>();
+    return number;
 }
 
 double JsonFields::number(const char* key, double min, double max, double fallback) const {

@@ -39,9 +39,9 @@ class JsonFields {
     // The member as text / bool; `fallback` when absent; an error for another type.
     std::string text(const char* key, const std::string& fallback = "") const;
     bool flag(const char* key, bool fallback) const;
-    // A whole number from 0 to `max` (no sign, no fraction, no exponent form).
+    // A whole number from 0 to `max` (wholeNumber).
     uint64_t whole(const char* key, uint64_t max, uint64_t fallback) const;
-    // A whole number from `min` to `max`.
+    // A whole number from `min` to `max`, written as wholeNumber takes one.
     int64_t signedWhole(const char* key, int64_t min, int64_t max, int64_t fallback) const;
     // A finite number from `min` to `max`.
     double number(const char* key, double min, double max, double fallback) const;
@@ -66,7 +66,9 @@ class JsonFields {
     std::string myPlace;
 };
 
-// A whole number from 0 to `max` held in `value`; false for anything else.
+// A whole number from 0 to `max` held in `value`: written as one (22), or with a fraction of zero
+// (22.0, 2.2e1) up to 2^53, where a double still holds every whole number; false for anything
+// else.
 bool wholeNumber(const nlohmann::json& value, uint64_t max, uint64_t* result);
 
 // Refuses a scenario's JSON `text` (from `file`) in which an object names a key twice, which a

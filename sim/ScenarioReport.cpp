@@ -348,8 +348,11 @@ void ReportWriter::row(const CycleRow& row) {
 
 void ReportWriter::check(const CheckResult& check) {
     ++(check.passed ? myChecksPassed : myChecksFailed);
-    myChecks->line() << (check.passed ? "ok     " : "FAILED ") << "step " << check.step << ' '
-                     << printable(check.expected) << ", got " << printable(check.actual) << '\n';
+    myChecks->line() << (check.passed ? "ok     " : "FAILED ")
+                     << (check.step == kEndOfRun ? "end of run"
+                                                 : "step " + std::to_string(check.step))
+                     << ' ' << printable(check.expected) << ", got " << printable(check.actual)
+                     << '\n';
 }
 
 void ReportWriter::displaySent(const std::string& record) {

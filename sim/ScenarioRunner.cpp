@@ -54,9 +54,21 @@ void checkTraceLog(const std::string& path) {
     }
 }
 
+// Refuses a file of the scenario (`key`: "tree", "dictionary") that names a folder, which a file
+// stream opens and reads as empty.
+void refuseFolder(const Scenario& scenario, const char* key, const std::string& path) {
+    if (isFolder(path)) {
+        throw ScenarioError(scenario.file + ": \"" + key + "\": " + sim::quoted(path) +
+                            " names a folder, not a file");
+    }
+}
+
 // Checks the dictionary, and makes the tree from its model (null when the scenario gives
-// none) to check the names of parameters against.
-std::unique_ptr<host::HostTree> loadFiles(const Scenario& scenario) {
+// none) to check the names of parameters against; `program` is the one to run.
+std::unique_ptr<host::HostTree> loadFiles(const Scenario& scenario, const std::string& program) {
+    refuseFolder(scenario, "dictionary", scenario.dictionaryFile);
+    refuseFolder(scenario, "tree", scenario.treeFile);
+    requireTree(scenario, program);
     if (!scenario.dictionaryFile.empty()) {
         const std::string problem = host::loadTextDictionary(scenario.dictionaryFile);
         if (!problem.empty()) {
@@ -89,7 +101,8 @@ std::unique_ptr<StepQueue> checkedSteps(const Scenario& scenario, const std::str
         validator->validate();
     }
     return std::make_unique<StepQueue>(scenario, folder.scratchFile("steps"),
-                                       [&validator](const Step& step) {
+                                       [&](const Step& step) {
+                                           checkCyclePhase(scenario, program, step);
                                            if (validator) {
                                                validator->validateStep(step);
                                            }
@@ -266,9 +279,13 @@ class Run {
             }
             const bool restarted = next->command && next->command->isRestart();
             const size_t number = next->number;
+            const Phase phase = next->phase;
             mySteps.pop();  // `next` is gone from here on
             if (!performed) {
                 myFailure = "step " + std::to_string(number) + " did not complete";
+                if (phase.kind != PhaseKind::Run) {
+                    myFailure += " (in phase " + phaseName(phase) + ")";
+                }
                 return false;
             }
             if (restarted) {
@@ -598,7 +615,7 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
     }
     checkTraceLog(settings.traceLog);
     host::resetFramework();
-    std::unique_ptr<host::HostTree> tree = loadFiles(scenario);
+    std::unique_ptr<host::HostTree> tree = loadFiles(scenario, name);
     const WorkFolder folder(scenario.baseFolder, scenario.keepFiles, scenario.file);
     if (folder.basePath().size() >= sizeof(SelfInformation::szBasePath)) {
         throw ScenarioError(scenario.file + ": \"basePath\": the work folder's path " +
@@ -616,9 +633,8 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
             Run(scenario, settings, entry, folder, *steps, std::move(tree), recorder).execute();
         cleanUpHost();  // the tree's end counts too
         if (watch) {
-            recordCheck(
-                result, recorder,
-                checkNoTrace(scenario.stepCount, *scenario.noTraceUpToLevel, watch->records()));
+            recordCheck(result, recorder,
+                        checkNoTrace(*scenario.noTraceUpToLevel, watch->records()));
         }
         recorder.finish(result);
         return result;

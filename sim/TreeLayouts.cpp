@@ -1,5 +1,7 @@
 #include "TreeLayouts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "FbDo.h"
@@ -44,7 +46,21 @@ const TasteLayout& selectedLayout(const std::string& taste) {
     return kLayouts[0];
 }
 
+// The other spelling of the Default layout's taste, which the program takes as it takes "".
+const char kDefaultTaste[] = "Default";
+
 }  // namespace
+
+bool isKnownTaste(const std::string& taste) {
+    return taste == kDefaultTaste ||
+           std::any_of(std::begin(kLayouts), std::end(kLayouts),
+                       [&taste](const TasteLayout& layout) { return taste == layout.taste; });
+}
+
+std::string knownTastes() {
+    return quoted(kDefaultTaste) + " (or " + quoted(kLayouts[0].taste) + "), " +
+           quoted(kLayouts[1].taste) + " and " + quoted(kLayouts[2].taste);
+}
 
 std::vector<RootNode> missingRootNodes(const host::HostTree& tree,
                                        const std::vector<RootNode>& nodes) {

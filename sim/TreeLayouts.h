@@ -29,6 +29,12 @@ struct RootLayout {
 std::vector<RootNode> missingRootNodes(const host::HostTree& tree,
                                        const std::vector<RootNode>& nodes);
 
+// Whether `taste` is one of the tastes a scenario may name: "ZM1", "BM1", or "Default" or ""
+// for the Default layout (exact spellings).
+bool isKnownTaste(const std::string& taste);
+// Those tastes, for messages: "Default" (or ""), "ZM1" and "BM1", each quoted.
+std::string knownTastes();
+
 // The Calorant layout a taste name selects: "ZM1" and "BM1" exactly, every other name the
 // Default one (as the program's taste does). Its nodes are the groups the program binds at
 // start-up (the measuring conditions, the base conditions, the composition and the events).

@@ -41,6 +41,11 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     return true;
 }
 
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
 WorkFolder::WorkFolder(const std::string& baseFolder, bool keep, const std::string& scenarioFile)
     : myScenarioFile(scenarioFile), myTemporary(!keep) {
     std::string problem;

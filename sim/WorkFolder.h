@@ -14,6 +14,8 @@ namespace sim {
 
 // Reads a whole file into `bytes`; false when it cannot be read.
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+// Whether `path` names a folder (a file stream opens one without complaint, then reads nothing).
+bool isFolder(const std::string& path);
 
 class WorkFolder {
   public:

@@ -171,7 +171,10 @@ TEST_F(ScenarioRunnerTest, EachFailedExpectationGivesExitCodeOne) {
               "expect": { "Demo.Label": { "text": "b" } } })",
          "Demo.Label text \"b\" / text \"a\""},
         {R"({ "expect": { "Demo.Unit": { "choice": 1 } } })", "Demo.Unit choice 1 / choice 0"},
-        {R"({ "expect": { "Demo.Out": { "text": "x" } } })", "Demo.Out text \"x\" / no text"},
+        // A text node has a status but no number: its check reads the status alone.
+        {R"({ "set": { "Demo.Label": { "status": 4 } },
+              "expect": { "Demo.Label": { "status": 8 } } })",
+         "Demo.Label status 0x8 OOS / status 0x4 NOT_AVAIL"},
         {R"({ "command": "cycle", "events": { "inOrder": [ { "kind": "TriggerDone" },
               { "kind": "TriggerProcessed" } ] } })",
          "events in order: TriggerDone, TriggerProcessed / missing from TriggerProcessed on"},
@@ -223,6 +226,14 @@ TEST_F(ScenarioRunnerTest, FatalStopEndsTheRunWithExitCodeTwo) {
     EXPECT_TRUE(result.fatalStop);
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.failure, "step 1 did not complete");
+
+    // A step of the start-up that does not complete is named with its phase.
+    sim::Scenario early =
+        scenarioWith(R"({ "phase": 8, "command": "cycle" })", R"("startUp": [3, 17, 4, 8, 11],)");
+    early.testProgram.failingSlot = 16;
+    const sim::RunResult earlyStop = sim::runScenario(early);
+    EXPECT_TRUE(earlyStop.fatalStop);
+    EXPECT_EQ(earlyStop.failure, "step 1 did not complete (in phase 8)");
     EXPECT_EQ(result.exitCode(), sim::kExitStopped);
     size_t stops = 0;
     for (const sim::Event& event : result.events) {
@@ -675,6 +686,38 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
         {R"({ "set": { "Demo": { "status": 1 } } })", "", "set \"Demo\": the parameter"},
         {R"({ "phase": "registered", "set": { "Demo.In": { "value": 1 } } })", "",
          "t.json: step 1: \"set\": the program has no tree in this phase"},
+        // An expectation the node can never meet, as a setting it cannot take.
+        {R"({ "expect": { "Demo.Out": { "text": "x" } } })", "",
+         "t.json: step 1: expect \"Demo.Out\": the parameter can never meet this expectation "
+         "(\"text\"): it is a double node, which has \"value\" (a number, \"NaN\", "
+         "\"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
+        {R"({}, { "expect": { "Demo": { "value": 1 } } })", "",
+         "t.json: step 2: expect \"Demo\": the parameter can never meet this expectation "
+         "(\"value\"): it is a structure node, which has \"inUse\" only"},
+        {R"({ "expect": { "Demo.Label": { "value": 1 } } })", "",
+         "expect \"Demo.Label\": the parameter can never meet this expectation (\"value\"): it "
+         "is a text node, which has \"text\", \"status\" and \"inUse\""},
+        {R"({ "expect": { "Demo.Unit": { "value": 0 } } })", "",
+         "expect \"Demo.Unit\": the parameter can never meet this expectation (\"value\"): it "
+         "is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
+        {R"({ "expect": { "Demo.Unit": { "status": 0 } } })", "",
+         "expect \"Demo.Unit\": the parameter can never meet this expectation (\"status\")"},
+        {R"({ "expect": { "Demo.In": { "choice": 0 } } })", "",
+         "expect \"Demo.In\": the parameter can never meet this expectation (\"choice\")"},
+        // A cycle before the program has its tree (state 4) would stop it.
+        {R"({ "phase": "registered", "command": "cycle" })", "",
+         "t.json: step 1: \"phase\": a \"cycle\" in phase \"registered\" comes before test has "
+         "its tree, and the program stops: test has its tree only after the state 4 of the "
+         "start-up (give the step a later phase, or \"run\")"},
+        {R"({ "phase": 17, "command": "process" })", "",
+         "t.json: step 1: \"phase\": a \"process\" in phase 17 comes before test has its tree"},
+        {R"({ "phase": 1, "command": "trigger", "code": 40, "argument": 1 })", "",
+         "step 1: \"phase\": a \"trigger\" in phase 1 comes before"},
+        {R"({ "command": "cycle" })", R"("startUp": [3, 17, 5, 11],)",
+         "t.json: step 1: \"command\": a \"cycle\" never finds the tree: test has its tree only "
+         "after the state 4 of the start-up, which \"startUp\" lacks"},
+        // A path that names a folder, which a file stream would read as empty.
+        {"", R"("dictionary": "data",)", "/data\" names a folder, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -702,6 +745,15 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
     sim::Scenario missingTree = scenarioWith("");
     missingTree.treeFile = "/nonexistent/tree.json";
     EXPECT_THROW(sim::runScenario(missingTree), sim::ScenarioError);
+    sim::Scenario folderTree = scenarioWith("");
+    folderTree.treeFile = kExampleFolder + "/data";
+    try {
+        sim::runScenario(folderTree);
+        ADD_FAILURE() << "ran on a tree that names a folder";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "t.json: \"tree\": \"" + kExampleFolder + "/data\" names a folder, not a file");
+    }
     sim::RunSettings unwritable;
     unwritable.traceLog = "/nonexistent/folder/run.trace";
     EXPECT_THROW(sim::runScenario(scenarioWith(""), unwritable), sim::ScenarioError);
@@ -771,6 +823,19 @@ TEST_F(ScenarioRunnerTest, StepsRunBeforeDuringAndAfterTheStartUp) {
         R"("startUp": [3, 17, 4, 5, 16, 7, 9, 8, 10, 11, 15, 18],)"));
     EXPECT_EQ(result.exitCode(), sim::kExitPassed) << failedChecks(result).front();
     EXPECT_EQ(result.checks.size(), 10u);
+}
+
+// A cycle runs from the state that starts the tree on (the earlier ones are refused); a command
+// that runs no cycle, and a cycle of the program without a tree, run in any phase.
+TEST_F(ScenarioRunnerTest, ACycleRunsFromTheStateThatStartsTheTree) {
+    const sim::RunResult result = runCompleted(scenarioWith(
+        R"({ "phase": 1, "command": "trigger", "code": 40, "argument": 0 },
+           { "phase": 4, "command": "cycle", "expect": { "Demo.Out": { "value": 1 } } })"));
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed) << failedChecks(result).front();
+    const sim::RunResult treeless = runCompleted(sim::parseScenario(
+        R"({ "steps": [ { "phase": "registered", "command": "cycle" } ] })", "", "t.json"));
+    EXPECT_EQ(treeless.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(treeless.steps, 1u);
 }
 
 TEST_F(ScenarioRunnerTest, RestartFindsTheFilesOfTheFirstLife) {
@@ -867,7 +932,7 @@ TEST_F(ScenarioRunnerTest, NoTraceUpToALevelIsCheckedOverTheWholeRun) {
             R"({ "command": "cycle" }, { "command": "restart" }, { "command": "cycle" })",
             R"("noTraceUpToLevel": )" + std::to_string(level) + ","));
         ASSERT_EQ(result.checks.size(), 1u);
-        EXPECT_EQ(result.checks[0].step, 3u);
+        EXPECT_EQ(result.checks[0].step, sim::kEndOfRun) << "a check of the run, of no step";
         EXPECT_EQ(result.checks[0].passed, level == 4u) << result.checks[0].actual;
         EXPECT_NE(result.checks[0].expected.find("level " + std::to_string(level)),
                   std::string::npos);
@@ -880,14 +945,14 @@ TEST(NoTraceCheckTest, TheFirstPointWrittenIsNamedWithItsTextsEscaped) {
     const host::TraceRecord first{
         0, 0x650013, {std::string("a\"b\\u000a\n"), -7, 2.5, std::u16string(u"w\u00e4\"rme")}};
     const host::TraceRecord second{0, 0x650023, {std::string("later")}};
-    const sim::CheckResult failed = sim::checkNoTrace(4, 3, {first, second});
+    const sim::CheckResult failed = sim::checkNoTrace(3, {first, second});
     EXPECT_FALSE(failed.passed);
-    EXPECT_EQ(failed.step, 4u);
+    EXPECT_EQ(failed.step, sim::kEndOfRun);
     EXPECT_EQ(failed.expected, "no trace at level 3 or below in the run");
     EXPECT_EQ(failed.actual,
               "2 written, the first: sel=0 id=0x650013 [\"a\\\"b\\\\u000a\\u000a\", -7, 2.5, "
               "u\"w?\\\"rme\"]");
-    const sim::CheckResult passed = sim::checkNoTrace(2, 5, {});
+    const sim::CheckResult passed = sim::checkNoTrace(5, {});
     EXPECT_TRUE(passed.passed);
     EXPECT_EQ(passed.actual, "0 written");
 }

@@ -353,7 +353,7 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
         {R"({ "startUp": [] })", "\"startUp\": must list at least one state"},
         {R"({ "testProgram": { "failingSlot": 22 } })", "testProgram: \"failingSlot\""},
         {R"({ "outputs": [1] })", "\"outputs\": must be an array of parameter names"},
-        {R"({ "steps": {} })", "\"steps\": must be an array"},
+        {R"({ "steps": {} })", "\"steps\": must be a list of steps"},
         {R"({ "steps": [ 5 ] })", "step 1: must be a JSON object"},
         {R"({ "keepFiles": 1 })", "\"keepFiles\": must be true or false"},
         {R"({ "keepFiles": true })", "s.json: \"keepFiles\": needs a \"basePath\""},
@@ -377,6 +377,71 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
         // The empty key is named too.
         {R"({ "": 1, "": 2 })", "s.json: \"\": named twice"},
         {R"({ "x": { "": { "": 1, "": 2 } } })", "s.json: x \"\": \"\": named twice"},
+        // Steps are a list, also of one step.
+        {R"({ "steps": { "set": { "Lines.L1_1": { "value": 1 } } } })",
+         "s.json: \"steps\": must be a list of steps: an array, also for one step (\"steps\": "
+         "[{ ... }])"},
+        {R"({ "steps": "cycle" })", "s.json: \"steps\": must be a list of steps"},
+        // Free text is a string, at the top as in a step.
+        {R"({ "comment": 5 })", "s.json: \"comment\": must be a string"},
+        {R"({ "comment": ["a"] })", "s.json: \"comment\": must be a string"},
+        {R"({ "steps": [ { "comment": 5 } ] })", "s.json: step 1: \"comment\": must be a string"},
+        // The tastes, spelled exactly.
+        {R"({ "taste": "zm1" })",
+         "s.json: \"taste\": unknown taste \"zm1\": the tastes are \"Default\" (or \"\"), "
+         "\"ZM1\" and \"BM1\""},
+        {R"({ "taste": "default" })", "s.json: \"taste\": unknown taste \"default\""},
+        {R"({ "taste": "ZM2" })", "s.json: \"taste\": unknown taste \"ZM2\""},
+        {R"({ "taste": " BM1" })", "s.json: \"taste\": unknown taste \" BM1\""},
+        // The instance index counts from 1.
+        {R"({ "instance": 0 })", "s.json: \"instance\": must be a whole number from 1 to 255"},
+        {R"({ "instance": 0.0 })", "s.json: \"instance\": must be a whole number from 1 to 255"},
+        {R"({ "instance": 256 })", "s.json: \"instance\": must be a whole number from 1 to 255"},
+        {R"({ "selfInfo": { "instance": 0 } })",
+         "s.json: selfInfo: \"instance\": must be a whole number from 1 to 255"},
+        // The trigger codes.
+        {R"({ "steps": [ { "command": "trigger", "code": 49 } ] })",
+         "s.json: step 1: \"code\": the command \"trigger\" takes the code 40, 48 or 51 "
+         "(\"raw\" sends any code)"},
+        {R"({ "steps": [ { "command": "trigger", "code": 43 } ] })",
+         "step 1: \"code\": the command \"trigger\" takes"},
+        {R"({ "steps": [ { "command": "trigger", "code": 0 } ] })",
+         "step 1: \"code\": the command \"trigger\" takes"},
+        // One content of a file, one payload of a display command.
+        {R"({ "files": { "a": { "text": "x", "hex": "00" } } })",
+         "s.json: files \"a\": gives the file two contents; give one of \"text\", \"hex\" or "
+         "\"from\""},
+        {R"({ "files": { "a": { "text": "x", "from": "b" } } })",
+         "files \"a\": gives the file two"},
+        {R"({ "steps": [ { "write": { "a": { "hex": "00", "from": "b" } } } ] })",
+         "step 1: write \"a\": gives the file two contents"},
+        {R"({ "steps": [ { "display": [ { "item": 1, "code": 2, "u32": 1, "text": "x" } ] } ] })",
+         "s.json: step 1: display[0]: \"text\": and \"u32\" are two payloads; a display command "
+         "takes one"},
+        // Two names of one file, of one item.
+        {R"({ "files": { "a.txt": { "text": "x" }, "./a.txt": { "text": "y" } } })",
+         "s.json: files: \"a.txt\": names the same file as \"./a.txt\""},
+        {R"({ "files": { "d/a": { "text": "x" }, "d//a": { "text": "y" } } })",
+         "s.json: files: \"d/a\": names the same file as \"d//a\""},
+        {R"({ "files": { "d/./a": { "text": "x" }, "d/a": { "text": "y" } } })",
+         "s.json: files: \"d/a\": names the same file as \"d/./a\""},
+        {R"({ "steps": [ { "write": { "a": { "text": "x" }, "./a": { "text": "y" } } } ] })",
+         "s.json: step 1: write: \"a\": names the same file as \"./a\""},
+        {R"({ "steps": [ { "files": { "a": { "exists": true }, "./a": { "exists": false } } } ] })",
+         "s.json: step 1: files: \"a\": names the same file as \"./a\""},
+        {R"({ "steps": [ { "displayState": { "0": { "hidden": true }, "00": { "hidden": false } } } ] })",
+         "s.json: step 1: displayState \"00\": names the same item as \"0\""},
+        {R"({ "steps": [ { "displayState": { "007": { "hidden": true }, "7": { "hidden": false } } } ] })",
+         "s.json: step 1: displayState \"7\": names the same item as \"007\""},
+        // A whole number has no fraction but one of zero, and fits.
+        {R"({ "answerCode": 22.5 })", "s.json: \"answerCode\": must be a whole number"},
+        {R"({ "answerCode": 4294967296.0 })", "s.json: \"answerCode\": must be a whole number"},
+        {R"({ "steps": [ { "phase": 3.5 } ] })", "s.json: step 1: \"phase\": must be"},
+        {R"({ "runCycleData": [-1.0] })", "\"runCycleData\": must be an array of up to 3 whole"},
+        {R"({ "runCycleData": [9007199254740994.0] })",
+         "\"runCycleData\": must be an array of up to 3 whole"},
+        {R"({ "testProgram": { "failingSlot": -1.5 } })", "testProgram: \"failingSlot\""},
+        {R"({ "testProgram": { "failCode": 2147483648.0 } })", "testProgram: \"failCode\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -460,6 +525,115 @@ TEST(ScenarioTest, TheRunnerRefusesAFileWithAKeyNamedTwiceBeforeTheRun) {
     EXPECT_EQ(status, sim::kExitBadInput);
     EXPECT_EQ(errors, "scenario_runner: " + file + ": step 2: set: \"Demo.In\": named twice\n");
     EXPECT_EQ(out, "") << "nothing ran";
+}
+
+// A whole number reads the same written with a fraction or an exponent of a whole value, for
+// every key that takes one.
+TEST(ScenarioTest, WholeNumbersMayBeWrittenWithAFractionOfZero) {
+    const sim::Scenario scenario = parseScenario(
+        R"({ "answerCode": 22.0, "instance": 2e0, "language": 1.0, "noTraceUpToLevel": 3.0,
+             "selfInfo": { "mode": 4.0, "instance": 3.0 },
+             "testProgram": { "failingSlot": -1.0, "failCode": -7.0 },
+             "startUp": [3.0, 17, 4e0, 5, 16, 7, 8, 11],
+             "runCycleData": [9007199254740992.0, 18446744073709551615],
+             "steps": [ { "phase": 4.0 },
+                        { "command": "trigger", "code": 4.8e1, "argument": 1.0,
+                          "displayState": { "1": { "selection": -1.0 } } } ] })",
+        "", "s.json");
+    EXPECT_EQ(scenario.answerCode, 22u);
+    EXPECT_EQ(scenario.instance, std::optional<uint8_t>(2));
+    EXPECT_EQ(scenario.language, std::optional<uint8_t>(1));
+    EXPECT_EQ(scenario.noTraceUpToLevel, std::optional<uint32_t>(3));
+    EXPECT_EQ(scenario.self.mode, 4u);
+    EXPECT_EQ(scenario.self.instance, 3u);
+    EXPECT_EQ(scenario.testProgram.failingSlot, -1);
+    EXPECT_EQ(scenario.testProgram.failCode, -7);
+    EXPECT_EQ(scenario.startUpStates, (std::vector<uint32_t>{3, 17, 4, 5, 16, 7, 8, 11}));
+    const std::vector<uint8_t> data = {0,    0,    0,    0,    0,    0,    0x20, 0,  // 2^53
+                                       0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    EXPECT_EQ(scenario.runCycleData, data);
+    ASSERT_EQ(scenario.steps.size(), 2u);
+    EXPECT_EQ(scenario.steps[0].phase.kind, sim::PhaseKind::AfterState);
+    EXPECT_EQ(scenario.steps[0].phase.state, 4u);
+    ASSERT_TRUE(scenario.steps[1].command.has_value());
+    EXPECT_EQ(scenario.steps[1].command->code, 48u);
+    EXPECT_EQ(scenario.steps[1].command->argument, 1u);
+    EXPECT_EQ(scenario.steps[1].displayState.at(0).selection, std::optional<int32_t>(-1));
+}
+
+// The tastes a scenario may name, the Default layout's under both its names.
+TEST(ScenarioTest, TheTastesAreTakenAsSpelled) {
+    for (const char* taste : {"", "Default", "ZM1", "BM1"}) {
+        EXPECT_EQ(
+            parseScenario(R"({ "taste": ")" + std::string(taste) + R"(" })", "", "s.json").taste,
+            taste);
+    }
+}
+
+// A file that is no UTF-8 JSON text, or no file, is named for what it is, before anything of it is
+// read as JSON.
+TEST(ScenarioTest, AScenarioInUtf16OrAFolderIsNamedForWhatItIs) {
+    const TestFolder folder;
+    const struct {
+        std::string bytes;
+        const char* encoding;
+    } cases[] = {
+        {std::string("\xff\xfe{\0}\0", 6), "UTF-16"},  // little-endian, marked
+        {std::string("\xfe\xff\0{\0}", 6), "UTF-16"},  // big-endian, marked
+        {std::string("{\0\n\0}\0", 6), "UTF-16"},      // little-endian, unmarked
+        {std::string("\0{\0 \0}", 6), "UTF-16"},       // big-endian, unmarked
+        {std::string("\xff\xfe\0\0{\0\0\0}\0\0\0", 12), "UTF-32"},
+        {std::string("{\0\0\0}\0\0\0", 8), "UTF-32"},
+        {std::string("\0\0\0{\0\0\0}", 8), "UTF-32"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.pathOf("wide.json");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        try {
+            sim::loadScenario(file);
+            ADD_FAILURE() << "accepted " << c.encoding;
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      file + ": the file is " + c.encoding + ", not UTF-8 (save it as UTF-8)");
+        }
+        EXPECT_THROW(parseScenario(c.bytes, "", "s.json"), sim::ScenarioError);
+    }
+    // UTF-8 text whose first characters are plain is read as it is.
+    const std::string plain = folder.pathOf("plain.json");
+    std::ofstream(plain) << "{}";
+    EXPECT_NO_THROW(sim::loadScenario(plain));
+
+    try {
+        sim::loadScenario(folder.path());
+        ADD_FAILURE() << "accepted a folder";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  folder.path() + ": names a folder, not a scenario file");
+    }
+    try {
+        parseScenario(R"({ "files": { "a": { "from": "." } } })", folder.path(), "s.json");
+        ADD_FAILURE() << "accepted a folder";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()), "s.json: files \"a\": \"from\": \"" + folder.path() +
+                                                 "/.\" names a folder, not a file");
+    }
+}
+
+// The steps of a file are read as a stream: steps given as one step, without the list, are
+// refused as such before any of its members is read as a step.
+TEST(ScenarioTest, AFileWhoseStepsAreNoListIsRefusedAsSuch) {
+    const TestFolder folder;
+    const std::string file = folder.pathOf("one-step.json");
+    std::ofstream(file) << R"({ "steps": { "set": { "Lines.L1_1": { "value": 1 } } } })";
+    try {
+        sim::loadScenario(file);
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  file +
+                      ": \"steps\": must be a list of steps: an array, also for one step "
+                      "(\"steps\": [{ ... }])");
+    }
 }
 
 TEST(ScenarioTest, AdvancesMustFitTheVirtualClockTogether) {

@@ -1,0 +1,217 @@
+// Scenarios the device programs cannot run as written, run through the programs' own binaries:
+// each is refused before anything runs, with exit status 3 and one line on stderr that names the
+// program, the file, the place and what would do; and what the format promises of the runs that
+// do start (whole numbers written 22.0, the release's length, the check of the run).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TestFolder.h"
+
+namespace {
+
+const std::string kRepository = REPOSITORY_DIR;
+const std::string kVesk = R"("program": "Vesk-Prog", "selfInfo": { "asName": "VeskAS" },
+    "tree": ")" + kRepository +
+                          R"(/examples/vesk/tree.json", )";
+const std::string kCalorant = R"("program": "Calorant-Prog", "selfInfo": { "asName": "CalorantAS" },
+    "tree": ")" + kRepository +
+                              R"(/gascalc/model/CalorantDefault.json", )";
+
+// Writes `bytes` as the scenario file `name` of `folder`; its path.
+std::string scenarioFile(const TestFolder& folder, const std::string& name,
+                         const std::string& bytes) {
+    const std::string path = folder.pathOf(name + ".json");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+struct Refusal {
+    const char* program;   // VESK_PROG or CALORANT_PROG
+    const char* name;      // of the program, as it prefixes its messages
+    std::string scenario;  // the file's text
+    std::string message;   // after "<name>: <file>: "
+};
+
+TEST(ScenarioRefusalsEndToEndTest, EachIsOneLineWithExitStatusThreeBeforeAnythingRuns) {
+    const std::string vesk = R"({ )" + kVesk;
+    const std::string calorant = R"({ )" + kCalorant;
+    const Refusal cases[] = {
+        // A device program cannot start without a tree.
+        {VESK_PROG, "Vesk-Prog", R"({ "program": "Vesk-Prog", "steps": [] })",
+         "\"tree\": missing: Vesk-Prog cannot start without a tree; its trees start from "
+         "examples/vesk/tree.json"},
+        {CALORANT_PROG, "Calorant-Prog", R"({ "program": "Calorant-Prog", "steps": [] })",
+         "\"tree\": missing: Calorant-Prog cannot start without a tree; its trees start from "
+         "gascalc/model/CalorantDefault.json"},
+        {CALORANT_PROG, "Calorant-Prog", R"({ "program": "Calorant-Prog", "taste": "ZM1" })",
+         "\"tree\": missing: Calorant-Prog cannot start without a tree; its trees start from "
+         "gascalc/model/CalorantZM1.json"},
+        // Steps are a list, also of one step.
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": { "set": { "Lines.L1_1": { "value": 1 } } } })",
+         "\"steps\": must be a list of steps: an array, also for one step (\"steps\": [{ ... }])"},
+        // A trigger code the format does not list.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("steps": [ { "command": "trigger", "code": 49 } ] })",
+         "step 1: \"code\": the command \"trigger\" takes the code 40, 48 or 51 (\"raw\" sends any "
+         "code)"},
+        // A cycle before the program has its tree, which would stop it.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("steps": [ { "phase": 3, "command": "cycle" } ] })",
+         "step 1: \"phase\": a \"cycle\" in phase 3 comes before Vesk-Prog has its tree, and the "
+         "program stops: Vesk-Prog has its tree only after the states 4 and 16 of the start-up "
+         "(give the step a later phase, or \"run\")"},
+        {VESK_PROG, "Vesk-Prog", vesk + R"("steps": [ { "phase": 5, "command": "process" } ] })",
+         "step 1: \"phase\": a \"process\" in phase 5 comes before Vesk-Prog has its tree, and "
+         "the program stops: Vesk-Prog has its tree only after the states 4 and 16 of the "
+         "start-up (give the step a later phase, or \"run\")"},
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("startUp": [3, 17, 4, 5, 7, 8, 11], "steps": [ { "command": "cycle" } ] })",
+         "step 1: \"command\": a \"cycle\" never finds the tree: Vesk-Prog has its tree only after "
+         "the states 4 and 16 of the start-up, which \"startUp\" lacks"},
+        // The instance index counts from 1.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("instance": 0 })",
+         "\"instance\": must be a whole number from 1 to 255"},
+        {VESK_PROG, "Vesk-Prog", R"({ "program": "Vesk-Prog",
+             "selfInfo": { "asName": "VeskAS", "instance": 0 }, "tree": "t.json" })",
+         "selfInfo: \"instance\": must be a whole number from 1 to 255"},
+        // The tastes, spelled exactly.
+        {CALORANT_PROG, "Calorant-Prog", R"({ "program": "Calorant-Prog", "taste": "zm1",
+             "tree": ")" + kRepository + R"(/gascalc/model/CalorantZM1.json" })",
+         "\"taste\": unknown taste \"zm1\": the tastes are \"Default\" (or \"\"), \"ZM1\" and "
+         "\"BM1\""},
+        {CALORANT_PROG, "Calorant-Prog", calorant + R"("taste": "Metric" })",
+         "\"taste\": unknown taste \"Metric\": the tastes are \"Default\" (or \"\"), \"ZM1\" "
+         "and \"BM1\""},
+        // An expectation the node can never meet.
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("steps": [ { "command": "cycle", "expect": { "Sulfur": { "value": 0 } } } ] })",
+         "step 1: expect \"Sulfur\": the parameter can never meet this expectation (\"value\"): it "
+         "is a structure node, which has \"inUse\" only"},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "expect": { "ExtendedOutput": { "value": 1 } } } ] })",
+         "step 1: expect \"ExtendedOutput\": the parameter can never meet this expectation "
+         "(\"value\"): it is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "expect": { "PP.PP_1.Name": { "value": 1 } } } ] })",
+         "step 1: expect \"PP.PP_1.Name\": the parameter can never meet this expectation "
+         "(\"value\"): it is a text node, which has \"text\", \"status\" and \"inUse\""},
+        // One content of a file, one name of it; one payload of a display command, one key of an
+        // item.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("files": { "a.txt": { "text": "x", "hex": "00" } } })",
+         "files \"a.txt\": gives the file two contents; give one of \"text\", \"hex\" or \"from\""},
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("files": { "./a.txt": { "text": "x" }, "a.txt": { "text": "y" } } })",
+         "files: \"a.txt\": names the same file as \"./a.txt\""},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "display": [ { "item": 1, "code": 2, "u32": 7,
+             "text": "x" } ] } ] })",
+         "step 1: display[0]: \"text\": and \"u32\" are two payloads; a display command takes one"},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "displayState": { "0": { "hidden": false },
+             "00": { "hidden": true } } } ] })",
+         "step 1: displayState \"00\": names the same item as \"0\""},
+        // Free text is a string; a whole number has no fraction but one of zero.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("comment": 5 })", "\"comment\": must be a string"},
+        {VESK_PROG, "Vesk-Prog", vesk + R"("answerCode": 22.5 })",
+         "\"answerCode\": must be a whole number from 0 to 4294967295"},
+    };
+    const TestFolder folder;
+    size_t index = 0;
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const std::string name = "case" + std::to_string(index++);
+        const std::string file = scenarioFile(folder, name, c.scenario);
+        const ProgramRun run = runProgram(c.program, {file}, folder, name);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.errors, std::string(c.name) + ": " + file + ": " + c.message + "\n");
+        EXPECT_EQ(run.out, "") << "nothing ran";
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// A file that is no UTF-8 JSON text, or a path that names a folder, is named for what it is.
+TEST(ScenarioRefusalsEndToEndTest, FilesAreNamedForWhatTheyAre) {
+    const TestFolder folder;
+    std::filesystem::create_directory(folder.pathOf("trees"));
+    const std::string wide = scenarioFile(folder, "wide", std::string("\xff\xfe{\0}\0", 6));
+    const std::string unmarked =
+        scenarioFile(folder, "unmarked", std::string("{\0\"\0t\0\"\0:\0 \0\"\0x\0\"\0}\0", 20));
+    const std::string folderTree = scenarioFile(
+        folder, "folder-tree", R"({ "program": "Vesk-Prog", "tree": "trees", "steps": [] })");
+    const std::string folderSource = scenarioFile(
+        folder, "folder-source", R"({ )" + kVesk + R"("files": { "a": { "from": "trees" } } })");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{wide}, "Vesk-Prog: " + wide + ": the file is UTF-16, not UTF-8 (save it as UTF-8)\n"},
+        {{unmarked},
+         "Vesk-Prog: " + unmarked + ": the file is UTF-16, not UTF-8 (save it as UTF-8)\n"},
+        {{folder.pathOf("trees")},
+         "Vesk-Prog: " + folder.pathOf("trees") + ": names a folder, not a scenario file\n"},
+        {{folderTree},
+         "Vesk-Prog: " + folderTree + ": \"tree\": \"" + folder.pathOf("trees") +
+             "\" names a folder, not a file\n"},
+        {{folderSource},
+         "Vesk-Prog: " + folderSource + ": files \"a\": \"from\": \"" + folder.pathOf("trees") +
+             "\" names a folder, not a file\n"},
+    };
+    size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const ProgramRun run =
+            runProgram(VESK_PROG, c.arguments, folder, "run" + std::to_string(index++));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// What the format promises of a run that starts: whole numbers written with a fraction of zero,
+// a cycle in the phase the program has its tree in, the release's length with its terminator,
+// a status check on a text node, and the check of the run named for the run, not a step.
+TEST(ScenarioRefusalsEndToEndTest, RunsKeepTheFormatsPromises) {
+    const TestFolder folder;
+    const std::string whole = scenarioFile(folder, "whole", R"({ )" + kVesk + R"(
+        "answerCode": 22.0, "instance": 1.0,
+        "steps": [ { "phase": 16.0, "command": "cycle",
+                     "events": { "inOrder": [ { "kind": "Release", "value": 1, "detail": 16,
+                                                "text": "Release_03-08-C" } ] } },
+                   { "command": "trigger", "code": 48.0, "argument": 1 } ] })");
+    const ProgramRun wholeRun = runProgram(VESK_PROG, {whole}, folder, "whole");
+    EXPECT_EQ(wholeRun.status, 0) << wholeRun.out << wholeRun.errors;
+    EXPECT_NE(wholeRun.out.find("run: 1 life, 2 of 2 steps, 1 check passed, 0 failed"),
+              std::string::npos)
+        << wholeRun.out;
+
+    const std::string text = scenarioFile(folder, "text", R"({ )" + kCalorant + R"(
+        "steps": [ { "set": { "PP.PP_1.Name": { "status": 4 } },
+                     "expect": { "PP.PP_1.Name": { "status": 8 } } } ] })");
+    const ProgramRun textRun = runProgram(CALORANT_PROG, {text}, folder, "text");
+    EXPECT_EQ(textRun.status, 1);
+    EXPECT_NE(textRun.out.find("\nFAILED step 1 PP.PP_1.Name status 0x8 OOS, got status 0x4 "
+                               "NOT_AVAIL\n"),
+              std::string::npos)
+        << textRun.out;
+
+    // The registration refused: no step begins, and the check of the run is of the run.
+    const std::string refused = scenarioFile(folder, "refused", R"({ )" + kVesk + R"(
+        "answerCode": 21, "noTraceUpToLevel": 15,
+        "steps": [ { "command": "cycle" }, { "command": "cycle" } ] })");
+    const ProgramRun refusedRun = runProgram(VESK_PROG, {refused}, folder, "refused");
+    EXPECT_EQ(refusedRun.status, 2);
+    EXPECT_NE(refusedRun.out.find("\nFAILED end of run no trace at level 15 or below in the run, "
+                                  "got "),
+              std::string::npos)
+        << refusedRun.out;
+    EXPECT_EQ(refusedRun.out.find("step 2"), std::string::npos) << refusedRun.out;
+    EXPECT_NE(refusedRun.out.find("run: 1 life, 0 of 2 steps"), std::string::npos);
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+}  // namespace
