@@ -195,10 +195,10 @@ METHODS_NOTES = """
 - Every method fails the same way on a Z that no gas has: below 0.05, above 10 or not a number,
   whatever the method's own window (`MeasCond.Zm`, `Base1.Zb`, `OptionalBaseOutput.On.Zb`, and the
   K, C and `MeasCond.rhom` formed from them).
-- AGA8-92 DETAIL (`CalcMethod` 1 to 3 and 19, `MeasCalcMethod` 1, 2 and 18, and the extended
-  values under `CalcMethod` 1 to 3) gives no result below -130 degC (143.15 K), the lower end of
+- AGA8-92 DETAIL and the 12-component calculator (`MeasCalcMethod` 1, 2 and 18, and the extended
+  values under `CalcMethod` 1 to 3 and 19) give no result below -130 degC (143.15 K), the lower end of
   its widest range of application in AGA Report No. 8 (about -130 degC to 400 degC, pressures up
-  to 280 MPa): there its equation has roots (Z up to 1e21) that describe no gas, and the method
+  to 280 MPa): there the equation has roots (Z up to 1e21) that describe no gas, and the method
   fails. No upper temperature or pressure bound is applied.
 - AGA NX-19 (`CalcMethod` 14, `MeasCalcMethod` 13) and NX-19 mod (16, 15) read the relative
   density `Source.Rhob.d_imp` converted from the set of `Source.RefCond` to set 5 (volume at
