@@ -448,8 +448,10 @@ uint8_t Aga8Calculator12::solveDensity(double p, double T, double& Z) {
     Z = 1.0;
     GasTrace(kTraceSolve, TraceFormat(kTraceArgDouble, kTraceArgDouble), P, T);
     // No density gives a pressure that is not positive; without any of the twelve components
-    // (K = 0) there is no reduced density.
-    if (usable == 0 || !IsPositive(P) || !IsPositive(T) || !IsPositive(K)) {
+    // (K = 0) there is no reduced density; below its range of application the equation describes
+    // no gas.
+    if (usable == 0 || !IsPositive(P) || !IsPositive(T) || !IsAga8TemperatureInRange(T) ||
+        !IsPositive(K)) {
         GasTrace(kTraceGaveUp, TraceFormat());
         return 0;
     }

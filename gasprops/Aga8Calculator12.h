@@ -45,7 +45,8 @@ class Aga8Calculator12 {
 
     // Z at p (bar absolute) and T (K) for the loaded composition. Returns 1 on success, 0 on
     // failure with Z = 1.0 (no convergence in ten Newton steps, p or T not a positive finite
-    // number, no component of the twelve, a composition that is not usable). Traces 0x40007 (P MPa,
+    // number, T below kAga8LowestTemperature, no component of the twelve, a composition that is
+    // not usable). Traces 0x40007 (P MPa,
     // T) at each solve, 0x40017 (Z, Z - 1, derivative term) on success, 0x40057 when it gives up,
     // 0x40067 (D, steps) when Newton's method converges.
     uint8_t solveDensity(double p, double T, double& Z);

@@ -70,7 +70,8 @@ void Aga8Setup();
 // a calling site keeps to one mode. *recalculated (when given) is set to 1 when this call ran a
 // new solve; it is never cleared here.
 // Fails (Z 1.0) for: a range-check violation (rangeCheck on), a negative or non-finite component,
-// a sum outside 80 to 120 mol-%, p or T not finite or T not positive, p outside the solver's
+// a sum outside 80 to 120 mol-%, p or T not finite, T below kAga8LowestTemperature (the
+// equation's range of application), p outside the solver's
 // reach (mode 0: p not positive or above the ideal pressure at 40 mol/dm3; mode 1: p not
 // positive), a solve that does not converge, and a Z that is not positive.
 uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composition, double* zOut,

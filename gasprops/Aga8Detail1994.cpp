@@ -238,11 +238,12 @@ bool InterpolatedStep(double x1, double x2, double x3, double y1, double y2, dou
     return false;
 }
 
-// Pressure, temperature and composition that the equations can evaluate.
+// Pressure, temperature and composition that the equations can evaluate: a temperature inside the
+// equation's range of application from below.
 bool StateUsable(const Aga8Detail1994Data& data) {
-    return std::isfinite(data.P) && IsPositiveFinite(data.T) && IsPositiveFinite(data.K3) &&
-           IsPositiveFinite(data.U) && std::isfinite(data.G) && std::isfinite(data.Q2) &&
-           std::isfinite(data.F);
+    return std::isfinite(data.P) && IsPositiveFinite(data.T) && IsAga8TemperatureInRange(data.T) &&
+           IsPositiveFinite(data.K3) && IsPositiveFinite(data.U) && std::isfinite(data.G) &&
+           std::isfinite(data.Q2) && std::isfinite(data.F);
 }
 
 // Solves the state data.P, data.T; returns Z at the solved density (0 when not computable).

@@ -180,7 +180,7 @@ int32_t Aga8Detail1994Init(Aga8Detail1994Data& data);
 // A fraction that is negative or not finite, or percentages that do not sum to 99 to 101, give
 // kAga8Detail1994BadComposition with Zb, Zf, Df and the mass density 0, and leave the caches as
 // they were; a pressure of zero or below ends with kAga8Detail1994NoPressureRise, a temperature
-// that is not a finite number above zero with kAga8Detail1994NoPositiveZ.
+// that is not a finite number at or above kAga8LowestTemperature with kAga8Detail1994NoPositiveZ.
 void Aga8Detail1994Props(Aga8Detail1994Data& data, double pb, double Tb, double pf, double Tf,
                          const double* percent);
 

@@ -83,9 +83,9 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
         return Aga8FinishResult(state, 1, zOut);
     }
     // The temperature terms divide by powers of T and the solves take logarithms: a condition
-    // that is not a finite number (or T not positive) fails here, and the next valid call solves
-    // afresh.
-    if (!std::isfinite(p) || !std::isfinite(T) || !(T > 0.0)) {
+    // that is not a finite number, or a T below the equation's range of application, fails here,
+    // and the next valid call solves afresh.
+    if (!std::isfinite(p) || !std::isfinite(T) || !IsAga8TemperatureInRange(T)) {
         state.hasResult = 0;
         return Aga8FinishResult(state, 1, zOut);
     }

@@ -201,6 +201,14 @@ METHODS_NOTES = """
   `CalcMethodOption` is non-zero): its Z is then 1.0, not valid (0x400), and K falls back to
   the constant `Base1.ZmZb_on_error`, marked not valid too. A usable input with a fault bit keeps the Z and
   marks it 0x400.
+- Every method fails the same way on a Z that no gas has: below 0.05, above 10 or not a number,
+  whatever the method's own window (`MeasCond.Zm`, `Base1.Zb`, `OptionalBaseOutput.On.Zb`, and the
+  K, C and `MeasCond.rhom` formed from them).
+- AGA8-92 DETAIL and the 12-component calculator (`MeasCalcMethod` 1, 2 and 18, and the extended
+  values under `CalcMethod` 1 to 3 and 19) give no result below -130 degC (143.15 K), the lower end of
+  its widest range of application in AGA Report No. 8 (about -130 degC to 400 degC, pressures up
+  to 280 MPa): there the equation has roots (Z up to 1e21) that describe no gas, and the method
+  fails. No upper temperature or pressure bound is applied.
 - AGA NX-19 (`CalcMethod` 14, `MeasCalcMethod` 13) and NX-19 mod (16, 15) read the relative
   density `Source.Rhob.d_imp` converted from the set of `Source.RefCond` to set 5 (volume at
   0 degC and 1.01325 bar), as SGERG-88 does; NX-19 mod reads HsV at set 5 too. NX-19 has no range
@@ -208,7 +216,8 @@ METHODS_NOTES = """
   number above 0, a content outside 0 to 100 mol-% (CO2 and N2 together at most 100) or a
   correlation that gives no Z above 0, and it limits Z to 1.0. NX-19 mod has a window of its
   own that holds whatever `CalcMethodOption` is: Hs 21.6 to 46.8 MJ/m3, CO2 at most 30 mol-%,
-  p 0.001 to 99 bar, T 248.15 to 338.15 K; its d only has to be above 0.
+  p 0.001 to 99 bar, T 248.15 to 338.15 K; its d only has to be above 0, but a d far from a natural
+  gas's (1e-3 for gas 1 at 50 bar) gives a Z below 0.05 and fails as above.
 - The base density that NX-19 on the base density and the SGERG-88 second form read is the
   imported one at 20 degC and 1.01325 bar, whatever `Base1.RefCond` is: those correlations
   describe the gas by its density in that state.

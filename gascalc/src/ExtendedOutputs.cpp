@@ -1,5 +1,7 @@
 #include "ExtendedOutputs.h"
 
+#include <cmath>
+
 #include "CalcBlock.h"
 #include "GasInputChecks.h"
 #include "ImportedValues.h"
@@ -19,6 +21,15 @@ void addToAll(ExtendedValues& values, uint32_t bits) {
     for (uint32_t& word : values.status) {
         word |= bits;
     }
+}
+
+// Values a gas can have: a speed of sound and an isentropic exponent above 0 (0 stands for a
+// negative squared speed of sound) and cp/cv of at least 1.
+bool arePhysical(const ExtendedValues& values) {
+    return IsPositiveFinite(values.value[kSpeedOfSound]) &&
+           IsPositiveFinite(values.value[kIsentropicExponent]) &&
+           std::isfinite(values.value[kHeatCapacityRatio]) &&
+           values.value[kHeatCapacityRatio] >= 1.0;
 }
 
 void calcExtPropsAga8(bool newLayout) {
@@ -63,6 +74,7 @@ void calcExtPropsAga8(bool newLayout) {
             values.value[kHeatCapacityRatio] = props.k;
         }
     }
+    ok = ok && arePhysical(values);
     if (ok) {
         values.status[kSpeedOfSound] |= status::InvalidIf(measuringConditionsInvalid());
     } else {

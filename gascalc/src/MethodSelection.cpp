@@ -264,6 +264,15 @@ void traceNotFullyValid(int32_t index, int32_t ok, int32_t usable, int32_t good,
                    goodStatus[4], goodStatus[5], goodStatus[6]);
 }
 
+// The compression factors a gas can have: a method's Z outside them (or not a finite number) is
+// a root or extrapolation of its correlation where it describes no gas, and fails the method.
+constexpr double kLowestGasZ = 0.05;
+constexpr double kHighestGasZ = 10.0;
+
+bool isGasCompressionFactor(double Z) {
+    return Z >= kLowestGasZ && Z <= kHighestGasZ;
+}
+
 // The option a switch passes for a method index.
 int32_t optionFor(int32_t index, bool measuringState) {
     if (index == kMethodIndexCalculator12) {
@@ -304,7 +313,10 @@ int32_t MethodIndexOfMeasCalcMethod(int32_t code) {
 int32_t CalcZByMethodIndex(int32_t index, double p, double T, ZResult& zResult, int32_t option,
                            BaseConditionRecord* baseRecord) {
     uint32_t marks[kMethodInputCount] = {};
-    const int32_t ok = runMethod(index, p, T, zResult, option, baseRecord, marks) != 0 ? 1 : 0;
+    const int32_t ok = runMethod(index, p, T, zResult, option, baseRecord, marks) != 0 &&
+                               isGasCompressionFactor(zResult.Z)
+                           ? 1
+                           : 0;
     addMarks(marks);
     if (ok == 0) {
         zResult.Z = 1.0;

@@ -54,8 +54,9 @@ struct Aga8x12Results {
 int32_t IsValueUnusable(const uint32_t& word);
 
 // Runs the method of `index` at p (bar) and T (K) into zResult (Z, notFullyValid) and ORs its
-// input use into the block's marks. Returns 1 when the method succeeded on usable inputs; an
-// index outside 0 to 21 is rejected (traced). Index 0 needs `baseRecord`.
+// input use into the block's marks. Returns 1 when the method succeeded on usable inputs with a Z
+// a gas can have (0.05 to 10; any other Z fails the method as its own failure does); an index
+// outside 0 to 21 is rejected (traced). Index 0 needs `baseRecord`.
 int32_t CalcZByMethodIndex(int32_t index, double p, double T, ZResult& zResult, int32_t option,
                            BaseConditionRecord* baseRecord);
 

@@ -200,6 +200,22 @@ TEST_F(Calculator12, FailedSolvesGiveOneAndTraceGivingUp) {
     }
 }
 
+// Below -130 degC, the lower end of the equation's range of application, no Z (without the
+// bound 1.0079 at 90 K and 0.011 bar, a dilute gas that cold having Z below 1); at the bound a
+// dilute gas solves.
+TEST_F(Calculator12, TemperatureBelowTheRangeOfApplicationFails) {
+    calc->setComposition(NaturalGas().data());
+    for (const double T : {1.15, 5.0, 20.0, 90.0, 143.14}) {
+        double Z = 0.5;
+        EXPECT_EQ(calc->solveDensity(0.011, T, Z), 0) << T;
+        EXPECT_EQ(Z, 1.0);
+    }
+    double Z = 0.5;
+    ASSERT_EQ(calc->solveDensity(1.0, kAga8LowestTemperature, Z), 1);
+    EXPECT_GT(Z, 0.9);
+    EXPECT_LT(Z, 1.0);
+}
+
 TEST_F(Calculator12, PropertiesRejectImpossibleInputs) {
     calc->setComposition(NaturalGas().data());
     double Z = 0.0;

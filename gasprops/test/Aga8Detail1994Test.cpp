@@ -121,6 +121,22 @@ TEST_F(Aga8Detail1994Test, FailureStatuses) {
     EXPECT_EQ(r.Zf, 0.0);
 }
 
+// Below -130 degC, the lower end of the equation's range of application, the flowing state is
+// not solved; at the bound a dilute gas is, and its properties follow.
+TEST_F(Aga8Detail1994Test, FlowingTemperatureBelowTheRangeOfApplicationFails) {
+    for (const double T : {1.15, 5.0, 20.0, 90.0, 143.14}) {
+        const auto& r = run(1.0, T, kIsoGas1);
+        EXPECT_EQ(r.status, kAga8Detail1994NoPositiveZ) << T;
+        EXPECT_EQ(r.Zf, 0.0);
+    }
+    const auto& r = run(1.0, kAga8LowestTemperature, kIsoGas1);
+    EXPECT_EQ(r.status, kAga8Detail1994Ok);
+    EXPECT_GT(r.Zf, 0.9);
+    EXPECT_LT(r.Zf, 1.0);
+    EXPECT_GT(r.w, 0.0);
+    EXPECT_GT(r.k, 1.0);
+}
+
 TEST_F(Aga8Detail1994Test, TwoPhaseStateFails) {
     // At 50 bar and 150 K the pressure of this gas falls below zero before it reaches 50 bar:
     // the bracketing stops at the last density where it still rose (here the start, 0).

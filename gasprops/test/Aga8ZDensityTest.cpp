@@ -250,6 +250,32 @@ TEST_F(Aga8ZDensityTest, NonFiniteConditionsFailAndTheNextValidCallSolves) {
     }
 }
 
+// Below -130 degC, the lower end of the equation's range of application, both modes fail
+// wherever their roots lie (without the bound mode 0 gives Z 6.8e21 at 1.5 K and 1 bar, mode 1
+// Z 4.6e16 at 1.15 K and 50 bar); at the bound itself a dilute gas still solves.
+TEST_F(Aga8ZDensityTest, TemperatureBelowTheRangeOfApplicationFailsInBothModes) {
+    struct State {
+        double p, T;
+    };
+    for (uint8_t mode : kModes) {
+        for (const State& c :
+             {State{1.0, 1.5}, State{1.0, 5.0}, State{50.0, 20.0}, State{50.0, 1.15},
+              State{0.011, 90.0}, State{10.0, 5.0}, State{1.0, 143.14}}) {
+            state = Aga8State{};
+            z = 0.5;
+            EXPECT_EQ(Solve(PipelineGas(), c.p, c.T, mode), 1) << c.p << " bar " << c.T << " K";
+            EXPECT_EQ(z, 1.0);
+        }
+        // -130 degC converted to kelvin lies a rounding below 143.15 K and is at the bound too.
+        for (const double T : {kAga8LowestTemperature, -130.0 + 273.15}) {
+            state = Aga8State{};
+            ASSERT_EQ(Solve(PipelineGas(), 1.0, T, mode), 0) << T;
+            EXPECT_GT(z, 0.9);
+            EXPECT_LT(z, 1.0);
+        }
+    }
+}
+
 TEST_F(Aga8ZDensityTest, PressureNotPositiveFailsInBothModes) {
     for (uint8_t mode : kModes) {
         for (double p : {0.0, -0.0, -5.0}) {
