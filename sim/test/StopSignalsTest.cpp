@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -187,8 +188,19 @@ class RunningProgram {
         return waitStatus(0);
     }
 
-    // Waits until the program stopped (SIGSTOP); false when it did not.
-    bool awaitStopped() { return WIFSTOPPED(waitStatus(WUNTRACED)); }
+    // Holds the program still (SIGSTOP), sends it `signals` in this order and lets it go on:
+    // none is handled before the last was sent, and each comes while the program runs. False
+    // when one could not be sent.
+    bool sendHeldStill(std::initializer_list<int> signals) {
+        if (::kill(myPid, SIGSTOP) != 0 || !WIFSTOPPED(waitStatus(WUNTRACED))) {
+            return false;
+        }
+        bool sent = true;
+        for (const int signal : signals) {
+            sent = sent && ::kill(myPid, signal) == 0;
+        }
+        return ::kill(myPid, SIGCONT) == 0 && sent;
+    }
 
     // What came on stdout so far (the whole file, for Output::kFile).
     const std::string& out() const { return myOut; }
@@ -390,12 +402,7 @@ TEST_F(StopSignalsTest, ASecondSignalEndsTheRunAtOnce) {
         RunningProgram run(program.executable, writeScenario(program), scratch.temporaries());
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
-        // Held still, so that both signals wait until it goes on.
-        ASSERT_EQ(::kill(run.pid(), SIGSTOP), 0);
-        ASSERT_TRUE(run.awaitStopped());
-        ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
-        ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
-        ASSERT_EQ(::kill(run.pid(), SIGCONT), 0);
+        ASSERT_TRUE(run.sendHeldStill({SIGINT, SIGTERM}));
         const int status = run.finish();
         ASSERT_NE(status, -1) << "still running";
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
@@ -420,11 +427,7 @@ TEST_F(StopSignalsTest, ASignalIgnoredAtTheStartStaysIgnoredAndTheRunEndsNormall
                                scratch.temporaries(), start);
             ASSERT_TRUE(run.started());
             ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
-            // Held still, so that the signal surely comes while the run goes on.
-            ASSERT_EQ(::kill(run.pid(), SIGSTOP), 0);
-            ASSERT_TRUE(run.awaitStopped());
-            ASSERT_EQ(::kill(run.pid(), signal), 0);
-            ASSERT_EQ(::kill(run.pid(), SIGCONT), 0);
+            ASSERT_TRUE(run.sendHeldStill({signal}));
             const int status = run.finish();
             ASSERT_NE(status, -1) << "still running";
             ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << run.errors();
