@@ -12,11 +12,14 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "HostKernel.h"
 #include "Kernel.h"
+#include "ProgramRegistry.h"
+#include "RunnerCommandLine.h"
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
 #include "TestAddressSpace.h"
@@ -211,6 +214,45 @@ TEST_F(RunStopTest, AStepThatFailsAfterTheSignalIsAStop) {
     EXPECT_EQ(recorder.rows, 1u);
     EXPECT_FALSE(recorder.finished);
     EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the scratch folder is gone";
+}
+
+// Runs the runner's command line on a scenario in `folder` whose tree is a FIFO: once the
+// runner opened it to read the tree, SIGINT comes, then a tree the runner refuses. Ends the
+// process with the runner's exit status, or by the signal.
+[[noreturn]] void runRefusedAfterASignal(const std::string& folder) {
+    const std::string tree = folder + "/tree.fifo";
+    const std::string scenario = folder + "/stop.json";
+    std::ofstream(scenario) << R"({ "tree": "tree.fifo", "testProgram": { "useTree": true },
+                                    "steps": [ { "command": "cycle" } ] })";
+    if (::mkfifo(tree.c_str(), 0600) != 0) {
+        _exit(100);
+    }
+    std::thread([tree] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        int writer = -1;
+        while ((writer = ::open(tree.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               errno == ENXIO && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no reader yet
+        }
+        raise(SIGINT);
+        if (writer >= 0) {
+            const ssize_t written = ::write(writer, "{ not a tree", 12);
+            static_cast<void>(written);
+            ::close(writer);
+        }
+    }).detach();
+    std::string program = "runner";
+    std::string argument = scenario;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    _exit(sim::runnerMain(2, argv, sim::defaultPrograms()));
+}
+
+// A signal while the runner checks a scenario it then refuses (exit status 3 without it): the
+// stop, its line, and the end by the signal.
+TEST_F(RunStopTest, ARefusalAfterTheSignalIsAStop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runRefusedAfterASignal(scratch.path()), ::testing::KilledBySignal(SIGINT),
+                "stop\\.json: stopped by SIGINT before the first step");
 }
 
 }  // namespace
