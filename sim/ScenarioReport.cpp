@@ -311,7 +311,8 @@ void ReportWriter::printEvent(const Event& event) {
     if (myCsv) {
         myOut << event.step << ',' << formatSeconds(event.time, 6) << ',' << eventName(event.kind)
               << ',' << event.value << ',' << event.detail << ','
-              << csvField(eventText(event, myCsv)) << '\n';
+              << csvField(eventText(event, myCsv)) << '\n'
+              << std::flush;
         return;
     }
     printAligned(event, eventName(event.kind), echoed(eventText(event, myCsv)));
@@ -321,7 +322,7 @@ void ReportWriter::printAligned(const Event& event, const char* name, const std:
     char line[160];
     std::snprintf(line, sizeof(line), "%-5s %-9.3f %-18s %-11u %-7u ", stepText(event.step).c_str(),
                   event.time, name, event.value, event.detail);
-    myOut << line << text << '\n';
+    myOut << line << text << '\n' << std::flush;
 }
 
 void ReportWriter::release(std::vector<Event>& held) {

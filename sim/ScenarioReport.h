@@ -49,6 +49,8 @@ class ReportWriter : public RunRecorder {
   private:
     struct Spool;
 
+    // Each event line is flushed as it is printed: it reaches a file or a pipe at once, for a
+    // reader following the run and for a run that a signal or a kill ends.
     void printEvent(const Event& event);
     // One aligned line: the step, time, value and detail of `event` under `name`, then `text`.
     void printAligned(const Event& event, const char* name, const std::string& text);

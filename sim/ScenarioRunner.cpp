@@ -140,7 +140,22 @@ class Run {
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
+    // Runs the lives. A signal noted before an error of the run (a step that cannot be done)
+    // stops the run all the same: RunStopped in place of the error.
     RunResult execute() {
+        try {
+            return executeLives();
+        } catch (const RunStopped&) {
+            throw;
+        } catch (const std::exception&) {
+            stopIfAsked(true);
+            throw;
+        }
+    }
+
+  private:
+    // The files laid out, then the lives one after another.
+    RunResult executeLives() {
         myFolder.layOut(myScenario.files, "\"files\"");
         bool restarted = true;
         while (restarted) {
@@ -154,7 +169,6 @@ class Run {
         return finish();
     }
 
-  private:
     // ---- Lives ----
 
     void configureHost() {

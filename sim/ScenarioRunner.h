@@ -88,7 +88,8 @@ struct RunSettings {
     std::vector<Program> programs = defaultPrograms();
     std::string program;  // chosen instead of the scenario's "program" when not ""
     // When given: a signal number set there (StopSignals::noted) stops the run before its next
-    // step, or within a step's advance of virtual time, with RunStopped.
+    // step, or within a step's advance of virtual time, with RunStopped; also a run that then
+    // fails on an error of its steps or files (RunStopped in place of the error).
     const std::atomic<int>* stopSignal = nullptr;
 };
 

@@ -73,7 +73,10 @@ StopSignals::StopSignals() {
         sigaddset(&noting.sa_mask, signal);  // one handler at a time: a second waits its turn
     }
     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
-        sigaction(kStopSignals[i], &noting, &myPrevious[i]);
+        sigaction(kStopSignals[i], nullptr, &myPrevious[i]);
+        if (myPrevious[i].sa_handler != SIG_IGN) {  // ignored at the start: stays ignored
+            sigaction(kStopSignals[i], &noting, nullptr);
+        }
     }
 }
 

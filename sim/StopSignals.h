@@ -2,7 +2,8 @@
 // signal is only noted, so that the run stops between its steps and removes its folders on its
 // own thread; a second one ends the process at once, by that signal, leaving its folders. The
 // same signal again within 0.5 s of the first is that stop delivered twice (to the process and
-// to its process group), not a second one.
+// to its process group), not a second one. A signal ignored when the program starts (nohup, a
+// background job of a script) stays ignored.
 #pragma once
 
 #include <atomic>
@@ -13,10 +14,11 @@ namespace sim {
 
 class StopSignals {
   public:
-    // Catches SIGINT, SIGTERM and SIGHUP until destroyed, with no signal noted. One instance
-    // at a time. The handler only notes the first signal (or ends the process at a second one
-    // that is not the first's repeat within 0.5 s), so the calls it makes are
-    // async-signal-safe; interrupted system calls restart.
+    // Catches SIGINT, SIGTERM and SIGHUP until destroyed, with no signal noted; one ignored
+    // (SIG_IGN) when constructed stays ignored and is never noted. One instance at a time. The
+    // handler only notes the first signal (or ends the process at a second one that is not the
+    // first's repeat within 0.5 s), so the calls it makes are async-signal-safe; interrupted
+    // system calls restart.
     StopSignals();
     // Gives the three signals the handling they had before.
     ~StopSignals();

@@ -1,14 +1,25 @@
 // A run stopped by a signal (RunSettings::stopSignal) in this process: it stops before its next
 // step or within a step's advance of virtual time, names the signal and the step, and leaves
 // none of its folders behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "HostKernel.h"
 #include "Kernel.h"
+#include "ProgramRegistry.h"
+#include "RunnerCommandLine.h"
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
 #include "TestAddressSpace.h"
@@ -30,11 +41,17 @@ int programStoppingAt500s() {
     return sim::testProgramMain();
 }
 
-// Counts the rows; sets gStop to SIGTERM at the row of step `stopAtRow` (0: never).
+// Counts the rows; sets gStop to SIGTERM at the row of step `stopAtRow` (0: never), or as the
+// run starts (`stopAtStart`).
 class StoppingRecorder : public sim::RunRecorder {
   public:
-    explicit StoppingRecorder(size_t stopAtRow) : myStopAtRow(stopAtRow) {}
-    void start(const sim::WorkFolder& /*folder*/) override {}
+    explicit StoppingRecorder(size_t stopAtRow, bool stopAtStart = false)
+        : myStopAtRow(stopAtRow), myStopAtStart(stopAtStart) {}
+    void start(const sim::WorkFolder& /*folder*/) override {
+        if (myStopAtStart) {
+            gStop.store(SIGTERM);
+        }
+    }
     void event(const sim::Event& /*event*/) override {}
     void row(const sim::CycleRow& row) override {
         ++rows;
@@ -53,7 +70,25 @@ class StoppingRecorder : public sim::RunRecorder {
 
   private:
     size_t myStopAtRow;
+    bool myStopAtStart;
 };
+
+// Runs `scenario` with gStop as its stop flag and `recorder`; the text of the RunStopped it
+// ends with, or a failure of the test when it ends otherwise.
+std::string stopOf(const sim::Scenario& scenario, sim::RunRecorder& recorder) {
+    sim::RunSettings settings;
+    settings.stopSignal = &gStop;
+    try {
+        sim::runScenario(scenario, settings, recorder);
+        ADD_FAILURE() << "not stopped";
+    } catch (const sim::RunStopped& stopped) {
+        EXPECT_EQ(stopped.signal(), gStop.load());
+        return stopped.what();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "not stopped but: " << error.what();
+    }
+    return "";
+}
 
 class RunStopTest : public ::testing::Test {
   protected:
@@ -122,6 +157,102 @@ TEST_F(RunStopTest, AFlagNeverSetLetsTheRunComplete) {
              "steps": [ { "advance": 200, "command": "cycle" } ] })",
         kExampleFolder, "go.json");
     EXPECT_EQ(sim::runScenario(scenario, settings).exitCode(), sim::kExitPassed);
+}
+
+// A signal noted before the run's files could be laid out (its base folder holds a folder where
+// a file goes): a stop, not the error.
+TEST_F(RunStopTest, AnErrorAfterTheSignalBeforeTheFirstStepIsAStop) {
+    ASSERT_TRUE(std::filesystem::create_directories(scratch.pathOf("base/c-folder")));
+    const sim::Scenario scenario = sim::parseScenario(
+        R"({ "tree": ")" + kExampleFolder + R"(/tree.json", "testProgram": { "useTree": true },
+             "selfInfo": { "basePath": "base/" },
+             "files": { "c-folder": { "text": "not a folder" } },
+             "steps": [ { "command": "cycle" } ] })",
+        scratch.path(), "stop.json");
+    StoppingRecorder recorder(0, true);
+    EXPECT_EQ(stopOf(scenario, recorder), "stop.json: stopped by SIGTERM before the first step");
+    EXPECT_FALSE(recorder.finished);
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+}
+
+// A signal noted while a step writes its files, one of which then cannot be written: the step
+// fails with a scenario error, and the run stops by the signal all the same. The step is held
+// in the middle of its files by a FIFO, which it writes once the signal was noted.
+TEST_F(RunStopTest, AStepThatFailsAfterTheSignalIsAStop) {
+    const std::string base = scratch.pathOf("base");
+    ASSERT_TRUE(std::filesystem::create_directories(base + "/c-folder"));
+    ASSERT_EQ(::mkfifo((base + "/b-fifo").c_str(), 0600), 0) << std::strerror(errno);
+    const sim::Scenario scenario = sim::parseScenario(
+        R"({ "tree": ")" + kExampleFolder + R"(/tree.json", "testProgram": { "useTree": true },
+             "selfInfo": { "basePath": "base/" }, "keepFiles": true,
+             "steps": [ { "command": "cycle" },
+                        { "write": { "a-mark": { "text": "" }, "b-fifo": { "text": "x" },
+                                     "c-folder": { "text": "not a folder" } },
+                          "command": "cycle" } ] })",
+        scratch.path(), "stop.json");
+    // Waits until step 2 wrote its first file, then notes the signal and lets the step go on
+    // (its FIFO opened for reading); also when the run ended without getting there.
+    std::atomic<bool> runEnded{false};
+    int reader = -1;
+    std::thread signaller([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!std::filesystem::exists(base + "/a-mark") && !runEnded.load() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        gStop.store(SIGINT);
+        reader = ::open((base + "/b-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    });
+    StoppingRecorder recorder(0);
+    const std::string stop = stopOf(scenario, recorder);
+    runEnded.store(true);
+    signaller.join();
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    EXPECT_EQ(stop, "stop.json: stopped by SIGINT in step 2");
+    EXPECT_EQ(recorder.rows, 1u);
+    EXPECT_FALSE(recorder.finished);
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the scratch folder is gone";
+}
+
+// Runs the runner's command line on a scenario in `folder` whose tree is a FIFO: once the
+// runner opened it to read the tree, SIGINT comes, then a tree the runner refuses. Ends the
+// process with the runner's exit status, or by the signal.
+[[noreturn]] void runRefusedAfterASignal(const std::string& folder) {
+    const std::string tree = folder + "/tree.fifo";
+    const std::string scenario = folder + "/stop.json";
+    std::ofstream(scenario) << R"({ "tree": "tree.fifo", "testProgram": { "useTree": true },
+                                    "steps": [ { "command": "cycle" } ] })";
+    if (::mkfifo(tree.c_str(), 0600) != 0) {
+        _exit(100);
+    }
+    std::thread([tree] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        int writer = -1;
+        while ((writer = ::open(tree.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               errno == ENXIO && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no reader yet
+        }
+        raise(SIGINT);
+        if (writer >= 0) {
+            const ssize_t written = ::write(writer, "{ not a tree", 12);
+            static_cast<void>(written);
+            ::close(writer);
+        }
+    }).detach();
+    std::string program = "runner";
+    std::string argument = scenario;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    _exit(sim::runnerMain(2, argv, sim::defaultPrograms()));
+}
+
+// A signal while the runner checks a scenario it then refuses (exit status 3 without it): the
+// stop, its line, and the end by the signal.
+TEST_F(RunStopTest, ARefusalAfterTheSignalIsAStop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runRefusedAfterASignal(scratch.path()), ::testing::KilledBySignal(SIGINT),
+                "stop\\.json: stopped by SIGINT before the first step");
 }
 
 }  // namespace

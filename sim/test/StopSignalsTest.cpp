@@ -1,6 +1,8 @@
 // The program binaries stopped by SIGINT, SIGTERM or SIGHUP in the middle of a long scenario:
 // each removes its work and scratch folders, says in one line on stderr that it was stopped and
-// at which step, and ends by that signal; a second signal ends it at once.
+// at which step (or at the end, once its steps are done), and ends by that signal; a second
+// signal ends it at once, and a signal ignored when it starts stays ignored. Their event lines
+// reach a file or a pipe as they are printed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -51,37 +54,94 @@ const ProgramCase kPrograms[] = {
 // step 2 for minutes.
 constexpr const char* kLongSteps =
     R"({ "command": "cycle" }, { "advance": 2678400 }, { "command": "cycle" })";
+// A cycle, an hour of virtual time, a cycle: a run of a moment.
+constexpr const char* kShortSteps =
+    R"({ "command": "cycle" }, { "advance": 3600 }, { "command": "cycle" })";
 // The line the runner prints once the first life started (after step 1).
 constexpr const char* kStartedLine = "StartUp";
+// The signal after `signal` in SIGINT, SIGTERM, SIGHUP, the last followed by the first.
+int nextStopSignal(int signal) {
+    return signal == SIGINT ? SIGTERM : signal == SIGTERM ? SIGHUP : SIGINT;
+}
 
-// A program binary running a scenario: its stdout on a terminal of the test's (so that each line
-// comes out as it is printed), its stderr in a pipe. Killed and waited for at the end if it still
-// runs.
+// How a test starts a program binary.
+struct Start {
+    // Where its stdout goes.
+    enum class Output {
+        kTerminal,  // a terminal of the test's (each line comes out as it is printed)
+        kPipe,      // a pipe of a page, which a run's report soon fills
+        kFile,      // a file the test makes, `file`
+    };
+    Output output = Output::kTerminal;
+    std::string file;
+    // A stop signal the program starts with ignored (as under nohup, or in a script's
+    // background job); 0: none.
+    int ignored = 0;
+    // Options before the scenario.
+    std::vector<std::string> options;
+};
+
+// Ignores `signal` in this process while it lives (nothing for 0): a program started meanwhile
+// starts with it ignored.
+class IgnoredWhileStarting {
+  public:
+    explicit IgnoredWhileStarting(int signal) : mySignal(signal) {
+        if (mySignal != 0) {
+            struct sigaction ignore = {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(mySignal, &ignore, &myPrevious);
+        }
+    }
+    ~IgnoredWhileStarting() {
+        if (mySignal != 0) {
+            ::sigaction(mySignal, &myPrevious, nullptr);
+        }
+    }
+    IgnoredWhileStarting(const IgnoredWhileStarting&) = delete;
+    IgnoredWhileStarting& operator=(const IgnoredWhileStarting&) = delete;
+
+  private:
+    int mySignal;
+    struct sigaction myPrevious = {};
+};
+
+// A program binary running a scenario: its stdout where `start` says, its stderr in a pipe.
+// Killed and waited for at the end if it still runs.
 class RunningProgram {
   public:
     RunningProgram(const char* executable, const std::string& scenario,
-                   const std::string& temporaries) {
-        if (!openTerminal() || ::pipe2(myErrors, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "no terminal or pipe: " << std::strerror(errno);
+                   const std::string& temporaries, const Start& start = {}) {
+        if (!openOutput(start) || ::pipe2(myErrors, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no output or pipe: " << std::strerror(errno);
             return;
         }
         const ChildEnvironment environment(temporaries);
-        std::string program = executable;
-        std::string argument = scenario;
-        char* argv[] = {program.data(), argument.data(), nullptr};
+        std::vector<std::string> arguments{executable};
+        arguments.insert(arguments.end(), start.options.begin(), start.options.end());
+        arguments.push_back(scenario);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, myTerminalEnd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, myOutputEnd, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, myErrors[1], STDERR_FILENO);
-        const int result =
-            posix_spawn(&myPid, program.c_str(), &actions, nullptr, argv, environment.envp());
+        int result = 0;
+        {
+            const IgnoredWhileStarting ignored(start.ignored);
+            result =
+                posix_spawn(&myPid, executable, &actions, nullptr, argv.data(), environment.envp());
+        }
         posix_spawn_file_actions_destroy(&actions);
         ::close(myErrors[1]);
         myErrors[1] = -1;
         if (result != 0) {
             myPid = -1;
-            ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(result);
+            ADD_FAILURE() << "cannot start " << executable << ": " << std::strerror(result);
         }
     }
     ~RunningProgram() {
@@ -89,7 +149,7 @@ class RunningProgram {
             ::kill(myPid, SIGKILL);
             waitStatus(0);
         }
-        for (const int descriptor : {myTerminal, myTerminalEnd, myErrors[0], myErrors[1]}) {
+        for (const int descriptor : {myOutput, myOutputEnd, myErrors[0], myErrors[1]}) {
             if (descriptor >= 0) {
                 ::close(descriptor);
             }
@@ -124,27 +184,62 @@ class RunningProgram {
             waitStatus(0);
             return -1;
         }
+        readFile();
         return waitStatus(0);
     }
 
-    // Waits until the program stopped (SIGSTOP); false when it did not.
-    bool awaitStopped() { return WIFSTOPPED(waitStatus(WUNTRACED)); }
+    // Holds the program still (SIGSTOP), sends it `signals` in this order and lets it go on:
+    // none is handled before the last was sent, and each comes while the program runs. False
+    // when one could not be sent.
+    bool sendHeldStill(std::initializer_list<int> signals) {
+        if (::kill(myPid, SIGSTOP) != 0 || !WIFSTOPPED(waitStatus(WUNTRACED))) {
+            return false;
+        }
+        bool sent = true;
+        for (const int signal : signals) {
+            sent = sent && ::kill(myPid, signal) == 0;
+        }
+        return ::kill(myPid, SIGCONT) == 0 && sent;
+    }
 
+    // What came on stdout so far (the whole file, for Output::kFile).
     const std::string& out() const { return myOut; }
     const std::string& errors() const { return myErrorText; }
 
   private:
+    bool openOutput(const Start& start) {
+        switch (start.output) {
+            case Start::Output::kTerminal:
+                return openTerminal();
+            case Start::Output::kPipe: {
+                int ends[2] = {-1, -1};
+                if (::pipe2(ends, O_CLOEXEC) != 0) {
+                    return false;
+                }
+                myOutput = ends[0];
+                myOutputEnd = ends[1];
+                return ::fcntl(myOutput, F_SETPIPE_SZ, 4096) >= 0;
+            }
+            case Start::Output::kFile:
+                myFile = start.file;
+                myOutputEnd = ::open(myFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                return myOutputEnd >= 0;
+        }
+        return false;
+    }
+
     bool openTerminal() {
-        myTerminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        myOutput = ::posix_openpt(O_RDWR | O_NOCTTY);
         char name[128];
-        if (myTerminal < 0 || ::fcntl(myTerminal, F_SETFD, FD_CLOEXEC) != 0 ||
-            ::grantpt(myTerminal) != 0 || ::unlockpt(myTerminal) != 0 ||
-            ::ptsname_r(myTerminal, name, sizeof(name)) != 0) {
+        if (myOutput < 0 || ::fcntl(myOutput, F_SETFD, FD_CLOEXEC) != 0 ||
+            ::grantpt(myOutput) != 0 || ::unlockpt(myOutput) != 0 ||
+            ::ptsname_r(myOutput, name, sizeof(name)) != 0) {
             return false;
         }
         // Kept open here too, so the terminal never hangs up while the program starts or ends.
-        myTerminalEnd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        return myTerminalEnd >= 0;
+        myOutputEnd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return myOutputEnd >= 0;
     }
 
     bool hasLine(const std::string& text) const {
@@ -152,24 +247,40 @@ class RunningProgram {
         return found != std::string::npos && myOut.find('\n', found) != std::string::npos;
     }
 
-    // Reads what the terminal or the pipe holds, waiting for it until `deadline`; false once
-    // the pipe ended (the program ended) or at the deadline.
+    // The output file's whole content into myOut (for Output::kFile).
+    void readFile() {
+        if (!myFile.empty()) {
+            std::ifstream file(myFile, std::ios::binary);
+            std::ostringstream text;
+            text << file.rdbuf();
+            myOut = text.str();
+        }
+    }
+
+    // Reads what the stdout or the stderr pipe holds, waiting for it until `deadline` (a file
+    // is read again every few milliseconds); false once the pipe ended (the program ended) or at
+    // the deadline.
     bool readSome(std::chrono::steady_clock::time_point deadline) {
         if (myErrors[0] < 0) {
             return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
-        pollfd sources[] = {{myTerminal, POLLIN, 0}, {myErrors[0], POLLIN, 0}};
+        if (!myFile.empty()) {
+            left = std::min(left, std::chrono::milliseconds(10));
+        }
+        // A file has no stdout end to wait on: poll() skips a negative descriptor.
+        pollfd sources[] = {{myFile.empty() ? myOutput : -1, POLLIN, 0}, {myErrors[0], POLLIN, 0}};
         if (::poll(sources, 2, static_cast<int>(left.count())) < 0) {
             return errno == EINTR;
         }
+        readFile();
         char buffer[4096];
         if ((sources[0].revents & POLLIN) != 0) {
-            const ssize_t got = ::read(myTerminal, buffer, sizeof(buffer));
+            const ssize_t got = ::read(myOutput, buffer, sizeof(buffer));
             myOut.append(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0)));
         }
         if ((sources[1].revents & (POLLIN | POLLHUP)) != 0) {
@@ -197,8 +308,9 @@ class RunningProgram {
     }
 
     pid_t myPid = -1;
-    int myTerminal = -1;     // the test's end of the terminal
-    int myTerminalEnd = -1;  // the program's end (its stdout)
+    int myOutput = -1;     // the test's end of the stdout (-1 for a file)
+    int myOutputEnd = -1;  // the program's end (its stdout)
+    std::string myFile;    // the stdout's file, for Output::kFile
     int myErrors[2] = {-1, -1};
     std::string myOut;
     std::string myErrorText;
@@ -218,10 +330,11 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
 
 class StopSignalsTest : public ::testing::Test {
   protected:
-    // Writes the long scenario of `program`; its path.
-    std::string writeScenario(const ProgramCase& program) {
-        const std::string path = scratch.pathOf("long.json");
-        std::ofstream(path) << "{ " << program.keys << R"(, "steps": [ )" << kLongSteps << " ] }";
+    // Writes a scenario of `program` with `steps` (the long one by default) as `name`; its path.
+    std::string writeScenario(const ProgramCase& program, const std::string& steps = kLongSteps,
+                              const std::string& name = "long.json") {
+        const std::string path = scratch.pathOf(name);
+        std::ofstream(path) << "{ " << program.keys << R"(, "steps": [ )" << steps << " ] }";
         return path;
     }
 
@@ -289,12 +402,7 @@ TEST_F(StopSignalsTest, ASecondSignalEndsTheRunAtOnce) {
         RunningProgram run(program.executable, writeScenario(program), scratch.temporaries());
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
-        // Held still, so that both signals wait until it goes on.
-        ASSERT_EQ(::kill(run.pid(), SIGSTOP), 0);
-        ASSERT_TRUE(run.awaitStopped());
-        ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
-        ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
-        ASSERT_EQ(::kill(run.pid(), SIGCONT), 0);
+        ASSERT_TRUE(run.sendHeldStill({SIGINT, SIGTERM}));
         const int status = run.finish();
         ASSERT_NE(status, -1) << "still running";
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
@@ -304,6 +412,120 @@ TEST_F(StopSignalsTest, ASecondSignalEndsTheRunAtOnce) {
         EXPECT_TRUE(linesWith(run.errors(), "Sanitizer").empty()) << run.errors();
         EXPECT_EQ(scratch.temporariesLeft(), 2u) << "ended before it could remove its folders";
         std::filesystem::remove_all(scratch.temporaries());
+    }
+}
+
+// A signal ignored when the program starts (nohup, a script's background job) stays ignored:
+// the run goes on to its normal end.
+TEST_F(StopSignalsTest, ASignalIgnoredAtTheStartStaysIgnoredAndTheRunEndsNormally) {
+    for (const ProgramCase& program : kPrograms) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(program.executable) + " " + sim::StopSignals::nameOf(signal));
+            Start start;
+            start.ignored = signal;
+            RunningProgram run(program.executable, writeScenario(program, kShortSteps),
+                               scratch.temporaries(), start);
+            ASSERT_TRUE(run.started());
+            ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
+            ASSERT_TRUE(run.sendHeldStill({signal}));
+            const int status = run.finish();
+            ASSERT_NE(status, -1) << "still running";
+            ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << run.errors();
+            EXPECT_EQ(WEXITSTATUS(status), 0) << run.errors();
+            EXPECT_TRUE(linesWith(run.errors(), "stopped by").empty()) << run.errors();
+            EXPECT_EQ(linesWith(run.out(), "exit status 0 (passed)").size(), 1u) << run.out();
+            EXPECT_EQ(scratch.temporariesLeft(), 0u);
+        }
+    }
+}
+
+// One stop signal ignored at the start leaves the others their stop.
+TEST_F(StopSignalsTest, ASignalNotIgnoredStopsARunThatIgnoresAnother) {
+    for (const ProgramCase& program : kPrograms) {
+        for (const int ignored : {SIGINT, SIGTERM, SIGHUP}) {
+            const int signal = nextStopSignal(ignored);
+            SCOPED_TRACE(std::string(program.executable) + " " + sim::StopSignals::nameOf(ignored) +
+                         " ignored");
+            Start start;
+            start.ignored = ignored;
+            RunningProgram run(program.executable, writeScenario(program), scratch.temporaries(),
+                               start);
+            ASSERT_TRUE(run.started());
+            ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
+            ASSERT_EQ(::kill(run.pid(), signal), 0);
+            std::string stop;
+            ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(run, signal, &stop));
+            EXPECT_NE(stop.find("stopped by " + sim::StopSignals::nameOf(signal)),
+                      std::string::npos)
+                << stop;
+        }
+    }
+}
+
+// The report's event lines on a file or a pipe: each is there as soon as it is printed, while
+// the run goes on, and a kill loses none of them.
+TEST_F(StopSignalsTest, EachEventLineReachesAFileOrAPipeAsItIsPrinted) {
+    struct Case {
+        const char* what;
+        Start::Output output;
+        std::vector<std::string> options;
+        const char* head;  // the first line
+        const char* line;  // an event line of step 1
+    };
+    const Case cases[] = {
+        {"a file", Start::Output::kFile, {}, "step  time", kStartedLine},
+        {"a file, CSV", Start::Output::kFile, {"--csv"}, "event_step,", ",Registered,"},
+        {"a pipe", Start::Output::kPipe, {}, "step  time", kStartedLine},
+        {"a pipe, CSV", Start::Output::kPipe, {"--csv"}, "event_step,", ",Registered,"},
+    };
+    for (const ProgramCase& program : kPrograms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program.executable) + " to " + c.what);
+            Start start;
+            start.output = c.output;
+            start.file = scratch.pathOf("out.txt");
+            start.options = c.options;
+            RunningProgram run(program.executable, writeScenario(program), scratch.temporaries(),
+                               start);
+            ASSERT_TRUE(run.started());
+            ASSERT_TRUE(run.awaitLine(c.line)) << run.out() << run.errors();
+            ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+            const int status = run.finish();
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the line came: " << status;
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+            EXPECT_EQ(run.out().rfind(c.head, 0), 0u) << run.out();
+            EXPECT_EQ(linesWith(run.out(), c.line).size(), 1u) << run.out();
+            EXPECT_EQ(run.out().back(), '\n') << "a line cut: " << run.out();
+            std::filesystem::remove_all(scratch.temporaries());
+            std::filesystem::remove(start.file);
+        }
+    }
+}
+
+// A signal after the last step, while the report's tables are printed: the report is printed
+// whole, then the stop line "at the end", and the process ends by the signal.
+TEST_F(StopSignalsTest, ASignalAfterTheLastStepStopsTheRunAtTheEnd) {
+    std::string cycles;
+    for (int step = 1; step <= 3000; ++step) {
+        cycles += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle" })";
+    }
+    for (const ProgramCase& program : kPrograms) {
+        SCOPED_TRACE(program.executable);
+        Start start;
+        start.output = Start::Output::kPipe;
+        RunningProgram run(program.executable, writeScenario(program, cycles, "cycles.json"),
+                           scratch.temporaries(), start);
+        ASSERT_TRUE(run.started());
+        // The cycle table's head comes once the run's steps are done; its 3000 rows fill the
+        // pipe, which the test reads no further for now: the run is held in its report.
+        ASSERT_TRUE(run.awaitLine("comment")) << run.out() << run.errors();
+        ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
+        std::string stop;
+        ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(run, SIGINT, &stop));
+        EXPECT_NE(stop.find("cycles.json: stopped by SIGINT at the end"), std::string::npos)
+            << stop;
+        EXPECT_EQ(linesWith(run.out(), "run: 1 life, 3000 of 3000 steps").size(), 1u)
+            << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 2000));
     }
 }
 
