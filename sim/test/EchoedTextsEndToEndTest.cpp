@@ -4,11 +4,6 @@
 // holds whole texts too.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,53 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ChildEnvironment.h"
+#include "ProgramRun.h"
 #include "Scenario.h"
 #include "ScenarioReport.h"
 #include "ScenarioRunner.h"
 #include "TestFolder.h"
 
 namespace {
-
-// Runs `program` with `arguments`, its standard output written to the new file `outFile`, its
-// standard error to the new file `errorFile` when one is named, and its temporary folders made
-// in `temporaries`; returns its exit status, -1 when it did not run or exit.
-int runProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& outFile, const std::string& temporaries,
-               const std::string& errorFile = "") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (!errorFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    }
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const ChildEnvironment environment(temporaries);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(EchoedTextsEndToEndTest, FailedLinesOfCalorantProgTellAlikeNamesApart) {
     const struct {
@@ -111,12 +66,11 @@ TEST(EchoedTextsEndToEndTest, FailedLinesOfCalorantProgTellAlikeNamesApart) {
     std::filesystem::create_directory(folder.pathOf("base"));
     const std::string scenarioFile = folder.path() + "/names.json";
     std::ofstream(scenarioFile) << scenario.dump();
-    const std::string reportFile = folder.path() + "/report.txt";
 
-    EXPECT_EQ(runProgram(CALORANT_PROG, {scenarioFile}, reportFile, folder.temporaries()), 1)
-        << "an expectation failed";
+    const ProgramRun run = runProgram(CALORANT_PROG, {scenarioFile}, folder, "names");
+    EXPECT_EQ(run.status, 1) << "an expectation failed";
     EXPECT_EQ(folder.temporariesLeft(), 0u) << "the run removed its work and scratch folders";
-    const std::string report = fileText(reportFile);
+    const std::string& report = run.out;
     std::string failed;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
@@ -177,12 +131,11 @@ TEST(EchoedTextsEndToEndTest, VeskProgRefusesACommandLineInOneEscapedLine) {
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string name = folder.path() + "/run" + std::to_string(++run);
-        EXPECT_EQ(
-            runProgram(VESK_PROG, c.arguments, name + ".out", folder.temporaries(), name + ".err"),
-            3);
-        EXPECT_EQ(fileText(name + ".err"), c.line);
-        EXPECT_EQ(fileText(name + ".out"), "");
+        const ProgramRun refused =
+            runProgram(VESK_PROG, c.arguments, folder, "run" + std::to_string(++run));
+        EXPECT_EQ(refused.status, 3);
+        EXPECT_EQ(refused.errors, c.line);
+        EXPECT_EQ(refused.out, "");
     }
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
@@ -202,10 +155,10 @@ TEST(EchoedTextsEndToEndTest, VeskProgEchoesARefusedValueAsTheFileWritesIt) {
                     "steps": [ { "command": "cycle" },
                                { "set": { "3.Name": { "value": )"
             << written << " } } } ] }";
-        EXPECT_EQ(runProgram(VESK_PROG, {name + ".json"}, name + ".out", folder.temporaries(),
-                             name + ".err"),
-                  3);
-        EXPECT_EQ(fileText(name + ".err"),
+        const ProgramRun refused =
+            runProgram(VESK_PROG, {name + ".json"}, folder, "run" + std::to_string(run));
+        EXPECT_EQ(refused.status, 3);
+        EXPECT_EQ(refused.errors,
                   "Vesk-Prog: " + name +
                       ".json: step 2: set \"3.Name\": the parameter cannot take this setting "
                       "(\"value\": " +
@@ -224,10 +177,9 @@ TEST(EchoedTextsEndToEndTest, VeskProgOffersTheNameAnInvisibleCharacterHides) {
         "selfInfo": { "asName": "VeskAS", "instance": 1 }, "instance": 1, "tree": ")"
                                   << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
         "steps": [ { "set": { "3.Lines.Line\u200d_1.Name": { "text": "x" } } } ] })";
-    EXPECT_EQ(
-        runProgram(VESK_PROG, {name + ".json"}, name + ".out", folder.temporaries(), name + ".err"),
-        3);
-    EXPECT_EQ(fileText(name + ".err"),
+    const ProgramRun refused = runProgram(VESK_PROG, {name + ".json"}, folder, "invisible");
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.errors,
               "Vesk-Prog: " + name +
                   ".json: step 1: set \"3.Lines.Line\\u200d_1.Name\": no such parameter in the "
                   "tree; did you mean 3.Lines.Line_1.Name?\n");
