@@ -23,8 +23,7 @@ std::string executableName(int argc, char** argv) {
 
 // Runs `scenario` as runAndPrint does, with SIGINT, SIGTERM and SIGHUP caught: a run they stop
 // removes its folders, prints one line on stderr naming the signal and the step, and the
-// process ends by that signal (a second one ends it at once), also when the run then failed on
-// an error. The exit status.
+// process ends by that signal (a second one ends it at once). The exit status.
 int runStoppable(const Scenario& scenario, RunSettings settings, bool csv, bool handshake,
                  const std::string& executable) {
     int signal = 0;
@@ -42,14 +41,6 @@ int runStoppable(const Scenario& scenario, RunSettings settings, bool csv, bool 
         } catch (const RunStopped& stopped) {
             signal = stopped.signal();
             stop = stopped.what();
-        } catch (const std::exception&) {
-            // An error before the run's steps, after a signal came (an error within the run is a
-            // RunStopped already): the stop all the same.
-            signal = signals.noted().load();
-            if (signal == 0) {
-                throw;
-            }
-            stop = RunStopped(signal, scenario.file, "before the first step").what();
         }
     }
     if (signal != 0) {

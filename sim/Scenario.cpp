@@ -778,8 +778,7 @@ void refuseWideText(const std::string& start, const std::string& file) {
         encoding = "UTF-32";
     } else if (head.rfind("\xff\xfe", 0) == 0 || head.rfind("\xfe\xff", 0) == 0) {
         encoding = "UTF-16";
-    } else if (head.size() == 4 && (zero(0) + zero(1) + zero(2) + zero(3)) == 3 &&
-               (zero(1) && zero(2))) {
+    } else if (head.size() == 4 && zero(1) && zero(2) && zero(0) != zero(3)) {
         encoding = "UTF-32";
     } else if (head.size() == 4 && zero(0) == zero(2) && zero(1) == zero(3) && zero(0) != zero(1)) {
         encoding = "UTF-16";

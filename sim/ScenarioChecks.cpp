@@ -6,7 +6,6 @@
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
-#include <variant>
 
 #include "EscapedText.h"
 #include "HostTree.h"
@@ -244,40 +243,12 @@ bool itemHolds(const DisplayItemExpectation& expectation, const DisplayItemState
            fieldHolds(expectation.enabled, state.enabled);
 }
 
-// A trace point as the trace log writes it (sel=0 id=0x650013 ["name", -7, 2.5, u"w?rme"]),
-// each text escaped and quoted, a wide one narrowed as the log narrows it (a unit outside ASCII
-// read '?').
-std::string echoedTracePoint(const host::TraceRecord& record) {
-    std::ostringstream out;
-    out << "sel=" << record.selector << " id=0x" << std::hex << record.id << std::dec << " [";
-    const char* separator = "";
-    for (const host::TraceArgument& argument : record.arguments) {
-        out << separator;
-        separator = ", ";
-        if (const auto* text = std::get_if<std::string>(&argument)) {
-            out << quotedText(*text);
-        } else if (const auto* number = std::get_if<double>(&argument)) {
-            out << *number;
-        } else if (const auto* integer = std::get_if<int32_t>(&argument)) {
-            out << *integer;
-        } else {
-            std::string narrowed;
-            for (const char16_t unit : std::get<std::u16string>(argument)) {
-                narrowed += unit < 0x80 ? static_cast<char>(unit) : '?';
-            }
-            out << 'u' << quotedText(narrowed);
-        }
-    }
-    out << "]";
-    return out.str();
-}
-
 }  // namespace
 
 CheckResult checkNoTrace(uint32_t level, const std::vector<host::TraceRecord>& written) {
     std::string actual = std::to_string(written.size()) + " written";
     if (!written.empty()) {
-        actual += ", the first: " + echoedTracePoint(written.front());
+        actual += ", the first: " + host::formatTrace(written.front(), quotedText);
     }
     return CheckResult{kEndOfRun,
                        "no trace at level " + std::to_string(level) + " or below in the run",

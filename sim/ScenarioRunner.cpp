@@ -608,16 +608,8 @@ std::string unknownProgram(const Scenario& scenario, const RunSettings& settings
            ": unknown program" + known;
 }
 
-}  // namespace
-
-int RunResult::exitCode() const {
-    if (fatalStop || !completed) {
-        return kExitStopped;
-    }
-    return failedChecks > 0 ? kExitExpectationFailed : kExitPassed;
-}
-
-RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
+// runScenario but for a signal noted before an error of the checks.
+RunResult checkAndRun(const Scenario& scenario, const RunSettings& settings,
                       RunRecorder& recorder) {
     std::string name = settings.program.empty() ? scenario.program : settings.program;
     if (name.empty() && !settings.programs.empty()) {
@@ -654,6 +646,32 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
         return result;
     } catch (...) {
         cleanUpHost();
+        throw;
+    }
+}
+
+}  // namespace
+
+int RunResult::exitCode() const {
+    if (fatalStop || !completed) {
+        return kExitStopped;
+    }
+    return failedChecks > 0 ? kExitExpectationFailed : kExitPassed;
+}
+
+RunResult runScenario(const Scenario& scenario, const RunSettings& settings,
+                      RunRecorder& recorder) {
+    try {
+        return checkAndRun(scenario, settings, recorder);
+    } catch (const RunStopped&) {
+        throw;
+    } catch (const std::exception&) {
+        // An error of the checks before the steps, after a signal came (an error within the run
+        // is a RunStopped already): the stop all the same.
+        const int signal = settings.stopSignal != nullptr ? settings.stopSignal->load() : 0;
+        if (signal != 0) {
+            throw RunStopped(signal, scenario.file, "before the first step");
+        }
         throw;
     }
 }

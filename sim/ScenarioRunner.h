@@ -112,7 +112,7 @@ class RunStopped : public std::runtime_error {
 // run starts where it can, for a scenario that cannot be run: an unknown program, an unreadable
 // tree or dictionary, a parameter the tree does not have or cannot take, an unwritable trace
 // log, a step that sets parameters before the program has its tree. Throws RunStopped when a
-// signal stops the run.
+// signal stops the run, also in place of any such error that follows a noted signal.
 RunResult runScenario(const Scenario& scenario, const RunSettings& settings = {});
 
 // The same, handing what the run records to `recorder` as it happens; the result keeps no

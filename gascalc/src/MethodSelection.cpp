@@ -69,11 +69,16 @@ constexpr bool kVariantUses[5][3] = {  // CO2, H2, N2
     {false, true, true},
     {true, false, true}};
 
-// Method indices 14 and 16 take the imported base density of the result conditions
-// (BaseDensityAt20C), not the one of set 5, and with it that value's status word, which also marks
-// a result set outside 1 to 17: the conversions through such a set leave the density where it was.
+// The methods on the base density that read it at the result conditions (BaseDensityAt20C), not
+// at set 5: NX-19 on the base density and the SGERG-88 second form.
+constexpr int32_t kMethodIndexNx19BaseDensity = 14;
+constexpr int32_t kMethodIndexSgergSecondForm = 16;
+
+// Whether the method of `index` reads the base density through the result set, and so takes that
+// value's status word, which also marks a result set outside 1 to 17: the conversions through
+// such a set leave the density where it was.
 bool readsDensityOfResultSet(int32_t index) {
-    return index == 14 || index == 16;
+    return index == kMethodIndexNx19BaseDensity || index == kMethodIndexSgergSecondForm;
 }
 
 // The input as the method of `index` takes it.
@@ -191,7 +196,7 @@ int32_t runMethod(int32_t index, double p, double T, ZResult& zResult, int32_t o
         case 13:
             marks[kInRelativeDensity] = marks[kInCO2] = marks[kInN2] = 1;
             return Nx19Z(v.relative, v.co2, v.n2, p, T, &Z);
-        case 14:
+        case kMethodIndexNx19BaseDensity:
             marks[kInBaseDensity] = marks[kInCO2] = marks[kInN2] = 1;
             return Nx19VariantZ(BaseDensityAt20C(), v.co2, v.n2, p, T, &Z);
         case 15:
@@ -200,7 +205,7 @@ int32_t runMethod(int32_t index, double p, double T, ZResult& zResult, int32_t o
                             &unused[2], 1) != 0
                        ? 1
                        : 0;
-        case 16: {
+        case kMethodIndexSgergSecondForm: {
             marks[kInBaseDensity] = marks[kInCO2] = marks[kInN2] = 1;
             const double rho = BaseDensityAt20C();
             return SgergZ(&rho, &v.co2, &v.n2, &p, &T, &Z);

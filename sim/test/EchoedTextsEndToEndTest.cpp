@@ -133,9 +133,7 @@ TEST(EchoedTextsEndToEndTest, VeskProgRefusesACommandLineInOneEscapedLine) {
         SCOPED_TRACE(c.line);
         const ProgramRun refused =
             runProgram(VESK_PROG, c.arguments, folder, "run" + std::to_string(++run));
-        EXPECT_EQ(refused.status, 3);
-        EXPECT_EQ(refused.errors, c.line);
-        EXPECT_EQ(refused.out, "");
+        expectRefused(refused, c.line);
     }
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
@@ -157,13 +155,12 @@ TEST(EchoedTextsEndToEndTest, VeskProgEchoesARefusedValueAsTheFileWritesIt) {
             << written << " } } } ] }";
         const ProgramRun refused =
             runProgram(VESK_PROG, {name + ".json"}, folder, "run" + std::to_string(run));
-        EXPECT_EQ(refused.status, 3);
-        EXPECT_EQ(refused.errors,
-                  "Vesk-Prog: " + name +
-                      ".json: step 2: set \"3.Name\": the parameter cannot take this setting "
-                      "(\"value\": " +
-                      written +
-                      "): it is a text node, which takes \"text\", \"status\" and \"inUse\"\n");
+        expectRefused(refused,
+                      "Vesk-Prog: " + name +
+                          ".json: step 2: set \"3.Name\": the parameter cannot take this setting "
+                          "(\"value\": " +
+                          written +
+                          "): it is a text node, which takes \"text\", \"status\" and \"inUse\"\n");
     }
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
@@ -178,11 +175,10 @@ TEST(EchoedTextsEndToEndTest, VeskProgOffersTheNameAnInvisibleCharacterHides) {
                                   << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
         "steps": [ { "set": { "3.Lines.Line\u200d_1.Name": { "text": "x" } } } ] })";
     const ProgramRun refused = runProgram(VESK_PROG, {name + ".json"}, folder, "invisible");
-    EXPECT_EQ(refused.status, 3);
-    EXPECT_EQ(refused.errors,
-              "Vesk-Prog: " + name +
-                  ".json: step 1: set \"3.Lines.Line\\u200d_1.Name\": no such parameter in the "
-                  "tree; did you mean 3.Lines.Line_1.Name?\n");
+    expectRefused(refused,
+                  "Vesk-Prog: " + name +
+                      ".json: step 1: set \"3.Lines.Line\\u200d_1.Name\": no such parameter in the "
+                      "tree; did you mean 3.Lines.Line_1.Name?\n");
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
 

@@ -3,6 +3,8 @@
 // folder's "tmp".
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,4 +63,12 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     run.out = text(outFile);
     run.errors = text(errorFile);
     return run;
+}
+
+// Expects `run` refused as bad input before anything ran: exit status 3, `line` alone on stderr,
+// nothing on stdout.
+inline void expectRefused(const ProgramRun& run, const std::string& line) {
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors, line);
+    EXPECT_EQ(run.out, "") << "nothing ran";
 }

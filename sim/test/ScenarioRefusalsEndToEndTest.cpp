@@ -126,9 +126,7 @@ TEST(ScenarioRefusalsEndToEndTest, EachIsOneLineWithExitStatusThreeBeforeAnythin
         const std::string name = "case" + std::to_string(index++);
         const std::string file = scenarioFile(folder, name, c.scenario);
         const ProgramRun run = runProgram(c.program, {file}, folder, name);
-        EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.errors, std::string(c.name) + ": " + file + ": " + c.message + "\n");
-        EXPECT_EQ(run.out, "") << "nothing ran";
+        expectRefused(run, std::string(c.name) + ": " + file + ": " + c.message + "\n");
     }
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
@@ -165,9 +163,7 @@ TEST(ScenarioRefusalsEndToEndTest, FilesAreNamedForWhatTheyAre) {
         SCOPED_TRACE(c.arguments.front());
         const ProgramRun run =
             runProgram(VESK_PROG, c.arguments, folder, "run" + std::to_string(index++));
-        EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.errors, c.errors);
-        EXPECT_EQ(run.out, "");
+        expectRefused(run, c.errors);
     }
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }

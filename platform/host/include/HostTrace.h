@@ -39,8 +39,13 @@ void resetTraceSettings();
 // Writes every enabled point as one text line to `path` (appending); an empty path stops it.
 void setTraceLogFile(const std::string& path);
 
-// Formats one record as the trace log writes it: "sel=0 id=0x650013 [42]".
-std::string formatTrace(const TraceRecord& record);
+// How a caller writes a text argument of a trace point, quotes included.
+using TraceTextQuote = std::string (*)(const std::string& text);
+
+// Formats one record as the trace log writes it: "sel=0 id=0x650013 [42]"; with `quote`, each
+// text argument (a wide one narrowed as the log narrows it) is written as `quote` gives it in
+// place of between plain double quotes.
+std::string formatTrace(const TraceRecord& record, TraceTextQuote quote = nullptr);
 
 // Records every enabled point while alive (one capture at a time). All tasks' points are kept.
 class TraceCapture {

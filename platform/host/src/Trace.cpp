@@ -236,10 +236,41 @@ TraceRecord recordOf(uint32_t selector, uint32_t id, const PointArguments& argum
     return record;
 }
 
+// Writes `text` between double quotes, or as `quote` gives it.
+void writeText(std::ostream& out, std::string_view text, TraceTextQuote quote) {
+    if (quote != nullptr) {
+        out << quote(std::string(text));
+    } else {
+        out << '"' << text << '"';
+    }
+}
+
+// Writes the wide text of `length` units at `text` narrowed, a unit outside ASCII as '?', as
+// writeText does.
+void writeText16(std::ostream& out, const char16_t* text, size_t length, TraceTextQuote quote) {
+    const auto narrowed = [text](size_t c) {
+        return text[c] < 0x80 ? static_cast<char>(text[c]) : '?';
+    };
+    if (quote != nullptr) {
+        std::string whole(length, '?');
+        for (size_t c = 0; c < length; ++c) {
+            whole[c] = narrowed(c);
+        }
+        out << quote(whole);
+        return;
+    }
+    out << '"';
+    for (size_t c = 0; c < length; ++c) {
+        out << narrowed(c);
+    }
+    out << '"';
+}
+
 // Writes one point as the trace log has it: sel=0 id=0x650013 ["name", -7, 2.5, u"w?rme"].
-// Wide texts are narrowed, every unit outside ASCII becoming '?'.
-void writePoint(std::ostream& out, uint32_t selector, uint32_t id,
-                const PointArguments& arguments) {
+// Wide texts are narrowed, every unit outside ASCII becoming '?'. With `quote`, each text is
+// written as `quote` gives it in place of between plain double quotes.
+void writePoint(std::ostream& out, uint32_t selector, uint32_t id, const PointArguments& arguments,
+                TraceTextQuote quote = nullptr) {
     out << "sel=" << selector << " id=0x" << std::hex << id << std::dec << " [";
     for (size_t i = 0; i < arguments.count; ++i) {
         const ArgumentView& view = arguments.items[i];
@@ -248,9 +279,7 @@ void writePoint(std::ostream& out, uint32_t selector, uint32_t id,
         }
         switch (view.code) {
             case kTraceArgText:
-                out << '"';
-                out.write(view.text, static_cast<std::streamsize>(view.length));
-                out << '"';
+                writeText(out, std::string_view(view.text, view.length), quote);
                 break;
             case kTraceArgDouble:
                 out << view.number;
@@ -259,12 +288,8 @@ void writePoint(std::ostream& out, uint32_t selector, uint32_t id,
                 out << view.integer;
                 break;
             default:
-                out << "u\"";
-                for (size_t c = 0; c < view.length; ++c) {
-                    const char16_t unit = view.text16[c];
-                    out << (unit < 0x80 ? static_cast<char>(unit) : '?');
-                }
-                out << '"';
+                out << 'u';
+                writeText16(out, view.text16, view.length, quote);
                 break;
         }
     }
@@ -331,9 +356,9 @@ void setTraceLogFile(const std::string& path) {
     publishReaders(state());
 }
 
-std::string formatTrace(const TraceRecord& record) {
+std::string formatTrace(const TraceRecord& record, TraceTextQuote quote) {
     std::ostringstream out;
-    writePoint(out, record.selector, record.id, viewsOf(record));
+    writePoint(out, record.selector, record.id, viewsOf(record), quote);
     return out.str();
 }
 
