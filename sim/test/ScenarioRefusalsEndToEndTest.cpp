@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EscapedText.h"
 #include "ProgramRun.h"
 #include "TestFolder.h"
 
@@ -152,11 +153,11 @@ TEST(ScenarioRefusalsEndToEndTest, FilesAreNamedForWhatTheyAre) {
         {{folder.pathOf("trees")},
          "Vesk-Prog: " + folder.pathOf("trees") + ": names a folder, not a scenario file\n"},
         {{folderTree},
-         "Vesk-Prog: " + folderTree + ": \"tree\": \"" + folder.pathOf("trees") +
-             "\" names a folder, not a file\n"},
+         "Vesk-Prog: " + folderTree + ": \"tree\": " + sim::quoted(folder.pathOf("trees")) +
+             " names a folder, not a file\n"},
         {{folderSource},
-         "Vesk-Prog: " + folderSource + ": files \"a\": \"from\": \"" + folder.pathOf("trees") +
-             "\" names a folder, not a file\n"},
+         "Vesk-Prog: " + folderSource + ": files \"a\": \"from\": " +
+             sim::quoted(folder.pathOf("trees")) + " names a folder, not a file\n"},
     };
     size_t index = 0;
     for (const auto& c : cases) {

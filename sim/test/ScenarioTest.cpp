@@ -614,8 +614,10 @@ TEST(ScenarioTest, AScenarioInUtf16OrAFolderIsNamedForWhatItIs) {
         parseScenario(R"({ "files": { "a": { "from": "." } } })", folder.path(), "s.json");
         ADD_FAILURE() << "accepted a folder";
     } catch (const sim::ScenarioError& error) {
-        EXPECT_EQ(std::string(error.what()), "s.json: files \"a\": \"from\": \"" + folder.path() +
-                                                 "/.\" names a folder, not a file");
+        // A path is quoted as every name is, cut after its first 120 bytes.
+        EXPECT_EQ(std::string(error.what()),
+                  "s.json: files \"a\": \"from\": " + sim::quoted(folder.path() + "/.") +
+                      " names a folder, not a file");
     }
 }
 
