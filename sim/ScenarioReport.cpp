@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "LineFlusher.h"
 #include "ScenarioFields.h"
 #include "SysManProtocol.h"
 #include "SysManStateReplies.h"
@@ -138,6 +139,8 @@ void ReportWriter::start(const WorkFolder& folder) {
     myChecks->useFile(folder.scratchFile("checks"));
     myWarnings->useFile(folder.scratchFile("warnings"));
     begin();
+    myOut.flush();
+    myFlusher = std::make_unique<LineFlusher>(myOut);
 }
 
 void ReportWriter::begin() {
@@ -309,20 +312,29 @@ void ReportWriter::printStartUp() {
 
 void ReportWriter::printEvent(const Event& event) {
     if (myCsv) {
-        myOut << event.step << ',' << formatSeconds(event.time, 6) << ',' << eventName(event.kind)
-              << ',' << event.value << ',' << event.detail << ','
-              << csvField(eventText(event, myCsv)) << '\n'
-              << std::flush;
+        std::ostringstream line;
+        line << event.step << ',' << formatSeconds(event.time, 6) << ',' << eventName(event.kind)
+             << ',' << event.value << ',' << event.detail << ','
+             << csvField(eventText(event, myCsv)) << '\n';
+        printLine(line.str());
         return;
     }
     printAligned(event, eventName(event.kind), echoed(eventText(event, myCsv)));
 }
 
 void ReportWriter::printAligned(const Event& event, const char* name, const std::string& text) {
-    char line[160];
-    std::snprintf(line, sizeof(line), "%-5s %-9.3f %-18s %-11u %-7u ", stepText(event.step).c_str(),
+    char head[160];
+    std::snprintf(head, sizeof(head), "%-5s %-9.3f %-18s %-11u %-7u ", stepText(event.step).c_str(),
                   event.time, name, event.value, event.detail);
-    myOut << line << text << '\n' << std::flush;
+    printLine(head + text + '\n');
+}
+
+void ReportWriter::printLine(const std::string& line) {
+    if (myFlusher) {
+        myFlusher->write(line);
+    } else {
+        myOut << line << std::flush;
+    }
 }
 
 void ReportWriter::release(std::vector<Event>& held) {
@@ -372,6 +384,7 @@ void ReportWriter::finish(const RunResult& summary) {
     release(myStartUp);
     release(myHeld);
     release(myShutdown);
+    myFlusher.reset();  // the events are out; the rest is written in bulk
     myOut << '\n';
     std::vector<std::string> header{"step", "time", "command"};
     for (const std::string& path : myScenario.outputs) {

@@ -20,6 +20,8 @@
 
 namespace sim {
 
+class LineFlusher;
+
 class ReportWriter : public RunRecorder {
   public:
     // A report on `out` of a run of `scenario` (its outputs name the table's columns, its
@@ -49,11 +51,13 @@ class ReportWriter : public RunRecorder {
   private:
     struct Spool;
 
-    // Each event line is flushed as it is printed: it reaches a file or a pipe at once, for a
-    // reader following the run and for a run that a signal or a kill ends.
     void printEvent(const Event& event);
     // One aligned line: the step, time, value and detail of `event` under `name`, then `text`.
     void printAligned(const Event& event, const char* name, const std::string& text);
+    // An event line: while a run goes on it reaches a file or a pipe within
+    // LineFlusher::kLineDelay, for a reader following the run and for a run that a signal or a
+    // kill ends; else at once.
+    void printLine(const std::string& line);
     // Prints the events `held` (of a hand-shake, a start-up or a shutdown being summed up), each
     // on its line, and empties it.
     void release(std::vector<Event>& held);
@@ -89,6 +93,7 @@ class ReportWriter : public RunRecorder {
     std::unique_ptr<Spool> myDisplaySent;
     std::unique_ptr<Spool> myChecks;
     std::unique_ptr<Spool> myWarnings;
+    std::unique_ptr<LineFlusher> myFlusher;  // from start() to finish()
     std::vector<std::string> myDisplayStates;
     std::vector<std::string> myFatalStops;  // texts of the fatal stops and task faults
 };
