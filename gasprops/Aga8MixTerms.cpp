@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Aga8DetailInternal.h"
+#include "GasInputChecks.h"
 #include "tables/aga8_detail_constants.h"
 #include "tables/aga8_detail_table4_terms.h"
 #include "tables/aga8_detail_table5_components.h"
@@ -129,7 +130,7 @@ int Aga8RangeCheck(const double* composition, Aga8RangeFlags& rangeFlags) {
             sum += v;
         }
     }
-    if (!(sum >= kAga8RangeMinSum && sum <= kAga8RangeMaxSum)) {
+    if (!IsWithinBounds(sum, kAga8RangeMinSum, kAga8RangeMaxSum)) {
         rangeFlags.flags[kAga8SumFlag] = 1;
         violated = 1;
     }
@@ -138,8 +139,8 @@ int Aga8RangeCheck(const double* composition, Aga8RangeFlags& rangeFlags) {
         for (int k = 0; k < limit.count; ++k) {
             value += composition[limit.components[k]];
         }
-        const bool below = limit.lower > kAga8NoLowerLimit && value < limit.lower;
-        if (below || value > limit.upper) {
+        const bool below = limit.lower > kAga8NoLowerLimit && !IsAtLeastBound(value, limit.lower);
+        if (below || !IsAtMostBound(value, limit.upper)) {
             for (int k = 0; k < limit.count; ++k) {
                 rangeFlags.flags[limit.components[k]] = 1;
             }

@@ -10,9 +10,30 @@ inline bool IsPositiveFinite(double value) {
     return value > 0.0 && std::isfinite(value);
 }
 
+// Relative margin within which a value counts as lying on a bound: a value typed on the bound
+// that normalisation or a unit conversion moved off it by rounding alone (20 mol-% normalised to
+// 20.000000000000007, -25 degC as 248.14999999999998 K) stays inside. A billionth of the bound
+// is far below any resolution of an analysis or a measurement.
+inline constexpr double kBoundRoundingMargin = 1e-9;
+
+// Whether value is at least the inclusive lower bound lo, up to rounding (NaN does not pass).
+inline bool IsAtLeastBound(double value, double lo) {
+    return value >= lo - kBoundRoundingMargin * std::fabs(lo);
+}
+
+// Whether value is at most the inclusive upper bound hi, up to rounding (NaN does not pass).
+inline bool IsAtMostBound(double value, double hi) {
+    return value <= hi + kBoundRoundingMargin * std::fabs(hi);
+}
+
+// Whether value lies within the inclusive bounds lo to hi, up to rounding (NaN does not pass).
+inline bool IsWithinBounds(double value, double lo, double hi) {
+    return IsAtLeastBound(value, lo) && IsAtMostBound(value, hi);
+}
+
 // A content in mol-% that a gas can hold: 0 to 100 (negative zero counts as 0; NaN does not pass).
 inline bool IsPossibleContent(double percent) {
-    return percent >= 0.0 && percent <= 100.0;
+    return percent >= 0.0 && IsAtMostBound(percent, 100.0);
 }
 
 // Bounds (mol-%) of the sum of a composition that a method uses as it comes, without normalising
@@ -30,5 +51,5 @@ inline bool IsWholeComposition(const double* percent, int count) {
         }
         sum += percent[i];
     }
-    return sum >= kUnnormalisedSumMin && sum <= kUnnormalisedSumMax;
+    return IsWithinBounds(sum, kUnnormalisedSumMin, kUnnormalisedSumMax);
 }

@@ -97,8 +97,9 @@ double FactorDeviation(double pi, double tau) {
     return tau >= 0.88 ? E3(pi, tau) : E4(pi, tau);
 }
 
-// 1 - E of the base-density form. The first form also stands for v <= -0.25, where its root
-// has no real value; the caller rejects that domain before.
+// 1 - E of the base-density form, its forms chosen as the relative-density form chooses them:
+// the first above the reduced temperature 1.09 (v > 0), below it the second up to the reduced
+// pressure 1.3 and the third beyond.
 double RhoFormDeviation(double pi, double v) {
     const double pi23 = 0.00075 * std::pow(pi, 2.3);
     if (v > 0.0) {
@@ -117,7 +118,7 @@ double RhoFormDeviation(double pi, double v) {
 
 // CO2 and N2 contents a gas can hold: each 0 to 100 mol-%, together at most 100 mol-%.
 bool PossibleContents(double CO2, double N2) {
-    return IsPossibleContent(CO2) && IsPossibleContent(N2) && CO2 + N2 <= 100.0;
+    return IsPossibleContent(CO2) && IsPossibleContent(N2) && IsAtMostBound(CO2 + N2, 100.0);
 }
 
 // The physical domain of the two entries without a validity window: a finite positive
@@ -192,7 +193,7 @@ double Nx19ModRhoFactor(double p, double t, double CO2, double N2, double rho) {
     const double pi = 0.6714 * P / ppc + 0.0147;
     const double tau = 0.71892 * T / Tpc + 0.0007;
     const double v = tau - 1.09;
-    if (!(v > -0.25) || !IsPositiveFinite(pi)) {
+    if (!IsPositiveFinite(tau) || !IsPositiveFinite(pi)) {
         return 0.0;
     }
     const double deviation = RhoFormDeviation(pi, v);
@@ -273,17 +274,17 @@ double Nx19ModCore(double p, double t, double xN2, double xCO2, double d, double
 int Nx19ModZ(double Hs, double d, double CO2, double N2, double p, double T, double* Z,
              uint8_t* tWideFlag, uint8_t* pFlag, uint8_t* tNarrowFlag, uint8_t highHsOption) {
     // Written as "not inside" so that a pressure or temperature that is not a number is flagged.
-    const bool pOut = !(p >= 0.001 && p <= 99.0);
-    const bool tWideOut = !(T >= 248.15 && T <= 338.15);
+    const bool pOut = !IsWithinBounds(p, 0.001, 99.0);
+    const bool tWideOut = !IsWithinBounds(T, 248.15, 338.15);
     SetFlag(pFlag, pOut);
-    SetFlag(tNarrowFlag, !(T >= 253.15 && T <= 333.15));
+    SetFlag(tNarrowFlag, !IsWithinBounds(T, 253.15, 333.15));
     SetFlag(tWideFlag, tWideOut);
     const bool finite = std::isfinite(Hs) && std::isfinite(d) && std::isfinite(CO2) &&
                         std::isfinite(N2) && std::isfinite(p) && std::isfinite(T);
     // A relative density that is not positive describes no gas; the core would still give a
     // number (close to 0 for d = 0) and report it as a good Z.
-    if (!finite || !(d > 0.0) || !PossibleContents(CO2, N2) || Hs < 21.6 || Hs > 46.8 ||
-        CO2 > 30.0 || pOut || tWideOut) {
+    if (!finite || !(d > 0.0) || !PossibleContents(CO2, N2) || !IsWithinBounds(Hs, 21.6, 46.8) ||
+        !IsAtMostBound(CO2, 30.0) || pOut || tWideOut) {
         return Finish(0.0, Z);
     }
     return Finish(Nx19ModCore(p, T - kCelsiusOffset, N2 / 100.0, CO2 / 100.0, d, Hs, highHsOption),

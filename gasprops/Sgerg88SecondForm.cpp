@@ -18,7 +18,7 @@ constexpr uint32_t kTraceSound = TraceId(kFileNumber, 3, 7);
 
 // CO2 and N2 contents a gas can hold: each 0 to 100 mol-%, together at most 100 mol-%.
 bool PossibleContents(double CO2, double N2) {
-    return IsPossibleContent(CO2) && IsPossibleContent(N2) && CO2 + N2 <= 100.0;
+    return IsPossibleContent(CO2) && IsPossibleContent(N2) && IsAtMostBound(CO2 + N2, 100.0);
 }
 
 void TraceOneDouble(uint32_t id, double value) {

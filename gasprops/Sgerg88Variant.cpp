@@ -60,7 +60,7 @@ Contents ApplyVariant(int variant, Contents c) {
 // Contents a gas can hold: each 0 to 100 mol-%, together at most 100 mol-%.
 bool PossibleContents(const Contents& c) {
     return IsPossibleContent(c.CO2) && IsPossibleContent(c.N2) && IsPossibleContent(c.H2) &&
-           c.CO2 + c.N2 + c.H2 <= 100.0;
+           IsAtMostBound(c.CO2 + c.N2 + c.H2, 100.0);
 }
 
 // Range check, variant, and the physical domain (with or without the range check): finite

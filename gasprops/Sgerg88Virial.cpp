@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "GasInputChecks.h"
+
 namespace {
 
 double At(const SgergQuadratic& q, double T) {
@@ -78,9 +80,9 @@ double SgergMixtureC(const SgergTemperatureTerms& t, const SgergFractions& x, do
 
 bool SgergInputInRange(double Hs, double d, double H2, bool wide) {
     if (wide) {
-        return Hs >= 6.0 && d >= 0.06 && !std::isnan(H2);
+        return IsAtLeastBound(Hs, 6.0) && IsAtLeastBound(d, 0.06) && !std::isnan(H2);
     }
-    return Hs >= 20.0 && d >= 0.55 && H2 <= 30.0;
+    return IsAtLeastBound(Hs, 20.0) && IsAtLeastBound(d, 0.55) && IsAtMostBound(H2, 30.0);
 }
 
 double SgergPowCubeRoot(double x) {

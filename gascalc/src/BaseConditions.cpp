@@ -139,6 +139,21 @@ void SetupBaseConditions() {
     }
 }
 
+void GasMolarMassStep() {
+    const Taste* taste = ProgramContext::myTaste.Load();
+    if (taste == nullptr || taste->getPropertiesOutput() == nullptr) {
+        return;
+    }
+    const BaseConditionRecord& result = calcBlock.baseConditions.result;
+    const double molarMass =
+        MolarMassOfMixture(calcBlock.composition.normalised.value, asSet(result.set));
+    // A layout without the ISO 6976 results has no status of the analysis to give it.
+    const uint32_t gasStatus =
+        (calcBlock.iso6976.evaluated != 0 ? calcBlock.iso6976.status : status::kInvalid) |
+        status::InvalidIf(result.setUnknown != 0);
+    writeDouble(calcBlock.basePropertyNodes.gasMolarMass, molarMass, gasStatus);
+}
+
 uint32_t SourceSetMark() {
     return status::InvalidIf(calcBlock.baseConditions.source.setUnknown != 0);
 }
@@ -147,19 +162,11 @@ void BasePropertiesStep() {
     const BaseConditionRecords& records = calcBlock.baseConditions;
     const BasePropertyNodes& nodes = calcBlock.basePropertyNodes;
     const BaseConditionRecord& result = records.result;
-    const double molarMass =
-        MolarMassOfMixture(calcBlock.composition.normalised.value, asSet(result.set));
     const uint32_t resultStatus = status::InvalidIf(result.setUnknown != 0);
     const Taste* taste = ProgramContext::myTaste.Load();
     if (taste != nullptr) {
-        const FbDoNode properties = taste->getPropertiesOutput();
-        if (properties != nullptr) {
+        if (taste->getPropertiesOutput() != nullptr) {
             writeDouble(nodes.airMolarMass, result.airMolarMass, resultStatus);
-            // Before the first ISO 6976 evaluation the gas molar mass has no valid status yet.
-            const uint32_t gasStatus =
-                (calcBlock.iso6976.evaluated != 0 ? calcBlock.iso6976.status : status::kInvalid) |
-                resultStatus;
-            writeDouble(nodes.gasMolarMass, molarMass, gasStatus);
         }
         writeDouble(taste->getBase1AirZ(), result.airZ, resultStatus);
         writeDouble(taste->getBase1AirDensity(), result.airDensity, resultStatus);

@@ -63,6 +63,12 @@ void SetupBaseConditions();
 // its conditions, which are then the fallback of a set that does not exist.
 uint32_t SourceSetMark();
 
-// Cycle, first step: writes the molar masses of air and gas (Default), the air properties of the
-// result conditions and, when bound, of the optional base conditions.
+// Cycle, first step: writes the molar mass of air (Default), the air properties of the result
+// conditions and, when bound, of the optional base conditions.
 void BasePropertiesStep();
+
+// Cycle, after Iso6976Step: writes the molar mass of the gas (Default) from this cycle's
+// normalised analysis with the status of this cycle's ISO 6976 results (0x1 while the analysis is
+// not in use, 0x400 while a component has a fault bit or Source.RefCond is outside 1 to 17),
+// marked 0x400 too while the result set is outside 1 to 17.
+void GasMolarMassStep();

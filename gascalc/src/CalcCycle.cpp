@@ -51,6 +51,7 @@ void RunCalcCycle() {
     BasePropertiesStep();
     CompositionStep();
     Iso6976Step();
+    GasMolarMassStep();
     Aga8ZStep();
     UpdateAga8Calculator12();
     ConvertDensityInputs();

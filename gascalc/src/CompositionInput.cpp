@@ -8,6 +8,7 @@
 #include "GasInputChecks.h"
 #include "NodeReads.h"
 #include "ProgramContext.h"
+#include "ResultSteps.h"
 #include "StatusBits.h"
 #include "Taste.h"
 
@@ -249,7 +250,22 @@ int aga8FlagIndex(int k) {
     return k <= 24 ? 14 : 15;
 }
 
-void setOutputStatuses(NormalisedComposition& normalised, bool aga8InUse) {
+// The range flags of the normalised analysis, as the AGA8-92 DETAIL evaluations of this cycle
+// take it (lumped) under CalcMethodOption: the analysis' statuses show this cycle's check, not
+// the one the evaluations of the cycle before left behind. All clear while the option is off.
+Aga8RangeFlags rangeFlagsOf(const NormalisedComposition& normalised) {
+    Aga8RangeFlags flags{};
+    if (calcBlock.methodParameters.option != 0) {
+        double lumped[kComponentCount];
+        std::memcpy(lumped, normalised.value, sizeof(lumped));
+        LumpForAga8(lumped);
+        Aga8RangeCheck(lumped, flags);
+    }
+    return flags;
+}
+
+void setOutputStatuses(NormalisedComposition& normalised, bool aga8InUse,
+                       const Aga8RangeFlags& rangeFlags) {
     const uint8_t* active = calcBlock.composition.settings.active;
     for (int k = 0; k < kComponentCount; ++k) {
         if (active[k] == 0) {
@@ -257,8 +273,8 @@ void setOutputStatuses(NormalisedComposition& normalised, bool aga8InUse) {
         } else if (normalised.status != 0) {
             normalised.outStatus[k] = status::kInvalid;
         } else {
-            normalised.outStatus[k] = status::InvalidIf(
-                aga8InUse && calcBlock.aga8RangeFlags.flags[aga8FlagIndex(k)] != 0);
+            normalised.outStatus[k] =
+                status::InvalidIf(aga8InUse && rangeFlags.flags[aga8FlagIndex(k)] != 0);
         }
     }
 }
@@ -392,12 +408,12 @@ void NormaliseComposition() {
 void CompositionStep() {
     const bool aga8InUse = Aga8InUse();
     readCompositionValues();
-    computeCompositionTotal(aga8InUse && calcBlock.aga8RangeFlags.flags[kAga8SumFlag] != 0);
     CompositionRecords& records = calcBlock.composition;
     NormalisedComposition& normalised = records.normalised;
     std::memcpy(normalised.value, records.gas.value, sizeof(normalised.value));
     std::memset(normalised.outStatus, 0, sizeof(normalised.outStatus));
     normalised.status = records.compositionStatus;
+    Aga8RangeFlags rangeFlags{};
     if (records.settings.compositionActive == 0) {
         markUnusedAnalysis(normalised);
     } else {
@@ -407,7 +423,9 @@ void CompositionStep() {
             splitC6Plus(normalised);
         }
         NormaliseComposition();
-        setOutputStatuses(normalised, aga8InUse);
+        rangeFlags = rangeFlagsOf(normalised);
+        setOutputStatuses(normalised, aga8InUse, rangeFlags);
     }
+    computeCompositionTotal(aga8InUse && rangeFlags.flags[kAga8SumFlag] != 0);
     writeCompositionOutputs();
 }

@@ -93,7 +93,9 @@ void measuringState() {
     }
     meas.p = input.pWork;
     meas.statusP |= status::InvalidIf(pDefault || status::IsBad(input.statusP));
-    const bool tDefault = !(input.TWork >= kLowestTemperature) || !std::isfinite(input.TWork);
+    // -272.15 degC typed is 1 K, though 0.99999999999997726 after the conversion.
+    const bool tDefault =
+        !IsAtLeastBound(input.TWork, kLowestTemperature) || !std::isfinite(input.TWork);
     if (tDefault) {
         input.TWork = kZeroCelsius;
     }

@@ -1,6 +1,9 @@
 // The base conditions: the records of the reload, the air properties written every cycle, the
 // optional second base state with its replaced conditions, and the molar masses.
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "CalcFixture.h"
 #include "StatusBits.h"
@@ -97,19 +100,63 @@ TEST_F(BaseConditionsTest, UnknownSetKeepsTheFallbackAndMarksWhatUsesIt) {
     }
 }
 
+// The analysis of example 1 of ISO 6976:2016: M = 17.3884301 g/mol.
+const std::map<std::string, double>& Iso6976Example1() {
+    static const std::map<std::string, double> gas = {
+        {"CH4", 93.3212}, {"C2H6", 2.5656}, {"C3H8", 1.5368}, {"N2", 1.035}, {"CO2", 1.5414}};
+    return gas;
+}
+
 TEST_F(BaseConditionsTest, MolarMassesOfAirAndGas) {
     startCalc("Default");
     changeCode("Base1.RefCond", 9);
-    // The analysis of example 1 of ISO 6976:2016: M = 17.3884301 g/mol.
-    setAnalysis(
-        {{"CH4", 93.3212}, {"C2H6", 2.5656}, {"C3H8", 1.5368}, {"N2", 1.035}, {"CO2", 1.5414}});
+    setAnalysis(Iso6976Example1());
     cycle();
-    // Before any composition was computed the gas molar mass is not valid.
-    EXPECT_EQ(statusOf("PropertiesOutput.M"), status::kInvalid);
     EXPECT_NEAR(value("PropertiesOutput.M_air"), 28.96546, 1e-12);
-    cycle();
+    // The gas molar mass is that of the cycle's own analysis, with its status, from the first
+    // cycle.
     EXPECT_NEAR(value("PropertiesOutput.M"), 17.3884301, 1e-7);
     EXPECT_EQ(statusOf("PropertiesOutput.M"), 0u);
+}
+
+TEST_F(BaseConditionsTest, GasMolarMassFollowsItsAnalysisInTheSameCycle) {
+    startCalc("Default");
+    changeCode("Base1.RefCond", 9);
+    setAnalysis(Iso6976Example1());
+    cycle();
+    ASSERT_NEAR(value("PropertiesOutput.M"), 17.3884301, 1e-7);
+    // Each change is shown by the very cycle that takes it up, and undone by the one after.
+    const struct {
+        const char* what;
+        std::function<void()> apply, undo;
+        double M;  // NaN: not checked
+        uint32_t status;
+    } cases[] = {
+        {"pure methane (ISO 6976:2016: 16.0425 g/mol)",
+         [&] {
+             setAnalysis({{"CH4", 100.0}});
+         },
+         [&] { setAnalysis(Iso6976Example1()); }, 16.0425, 0u},
+        {"Source.RefCond 18", [&] { changeCode("Source.RefCond", 18); },
+         [&] { changeCode("Source.RefCond", 1); }, 17.3884301, status::kInvalid},
+        {"a component with a fault bit", [&] { setComponent("C2H6", 2.5656, 0x4); },
+         [&] { setComponent("C2H6", 2.5656, 0); }, 17.3884301, status::kInvalid},
+        {"Comp.CH4.Imp out of use", [&] { setInUse("Comp.CH4.Imp", false); },
+         [&] { setInUse("Comp.CH4.Imp", true); }, std::nan(""), status::kNotInUse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        cycle();
+        if (!std::isnan(c.M)) {
+            EXPECT_NEAR(value("PropertiesOutput.M"), c.M, 1e-4);
+        }
+        EXPECT_EQ(statusOf("PropertiesOutput.M"), c.status);
+        c.undo();
+        cycle();
+        EXPECT_NEAR(value("PropertiesOutput.M"), 17.3884301, 1e-7);
+        EXPECT_EQ(statusOf("PropertiesOutput.M"), 0u);
+    }
 }
 
 TEST_F(BaseConditionsTest, OptionalBaseConditionsAreReplacedWhenOutOfRange) {

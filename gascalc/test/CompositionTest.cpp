@@ -286,7 +286,7 @@ TEST_F(CompositionTest, C6ModeWithoutUsableSharesOrUnknownDoesNotSplit) {
     }
 }
 
-TEST_F(CompositionTest, Aga8RangeFlagsMarkComponentsACycleLater) {
+TEST_F(CompositionTest, Aga8RangeFlagsMarkComponentsInTheirOwnCycle) {
     startCalc("Default");
     setMethods(2, 1);
     change("8.CalcMethodOption", 1);
@@ -297,7 +297,7 @@ TEST_F(CompositionTest, Aga8RangeFlagsMarkComponentsACycleLater) {
     EXPECT_EQ(statusOf("Source.Aga8Mode0.Z"), status::kInvalid);
     EXPECT_EQ(value("Source.Aga8Mode0.Z"), 1.0);
     EXPECT_EQ(value("Source.Aga8Mode0.rho"), 0.0);
-    cycle();
+    // The analysis carries the check of its own cycle.
     EXPECT_EQ(statusOf("Comp.ExpN2"), status::kInvalid);
     EXPECT_EQ(statusOf("Comp.ExpCH4"), 0u);
 }
@@ -306,8 +306,8 @@ TEST_F(CompositionTest, LumpedComponentsTakeTheRangeFlagOfTheirAga8Component) {
     // Components outside the AGA8 order count as the component they are lumped into:
     // neo-pentane and benzene as n-pentane (pentanes, at most 0.5 mol-%), cyclohexane and
     // toluene as n-hexane (0.1 mol-%), methylcyclohexane as n-heptane (0.05 mol-%). One of
-    // them at 1 mol-% marks exactly the components of its group, a cycle later, and only while
-    // an AGA8 method is in use.
+    // them at 1 mol-% marks exactly the components of its group, in the cycle that takes it up,
+    // and only while an AGA8 method is in use.
     const char* const lumped[] = {"neoC5H12", "Benzene", "Cyclohexane", "Toluene",
                                   "Methylcyclohexane"};
     const int group[] = {13, 13, 14, 14, 15};
@@ -317,7 +317,6 @@ TEST_F(CompositionTest, LumpedComponentsTakeTheRangeFlagOfTheirAga8Component) {
         SCOPED_TRACE(lumped[i]);
         setMethods(2, 1);
         setAnalysis({{"CH4", 99.0}, {lumped[i], 1.0}});
-        cycle();
         cycle();
         for (size_t j = 0; j < 5; ++j) {
             EXPECT_EQ(statusOf(std::string("Comp.Exp") + lumped[j]),
@@ -331,22 +330,105 @@ TEST_F(CompositionTest, LumpedComponentsTakeTheRangeFlagOfTheirAga8Component) {
     }
 }
 
-TEST_F(CompositionTest, TotalTakesTheSumFlagOnlyWhileAnAga8MethodIsInUse) {
+TEST_F(CompositionTest, RangeMarksComeAndGoInTheCycleOfTheAnalysis) {
+    // With the check on, a component outside its bound is marked in the very cycle that takes
+    // it up, and so is the Z of a method that reads it (hydrogen above DETAIL's 10 mol-% under
+    // SGERG-88 at the measuring state, DETAIL at the base state); back inside, both are clear in
+    // that same cycle. Without a DETAIL code nothing is marked.
     startCalc("Default");
-    setAnalysis(calorant_test::ValidationGas1());
+    change("8.CalcMethodOption", 1);
+    setMeasuring(50.0, 10.0);
+    setInput("Source.HVHM.HsV_imp", 30.0);
+    setInput("Source.Rhob.d_imp", 0.55);
+    changeCode("Source.RefCond", 5);
     const struct {
-        int32_t calcMethod;
-        bool flagged;
-    } cases[] = {{2, true}, {3, true}, {4, false}, {19, false}, {22, false}};
+        int32_t calcMethod, measCalcMethod;
+        bool marked;
+    } cases[] = {{2, 10, true}, {3, 10, true}, {11, 10, false}, {19, 10, false}};
+    const std::map<std::string, double> inside = {{"CH4", 78.0}, {"H2", 10.0}, {"N2", 12.0}};
+    const std::map<std::string, double> outside = {{"CH4", 68.0}, {"H2", 20.0}, {"N2", 12.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.calcMethod);
-        setMethods(c.calcMethod, c.calcMethod - 1);
+        setMethods(c.calcMethod, c.measCalcMethod);
+        setAnalysis(inside);
         cycle();
-        // The sum flag of the last AGA8 evaluation, read by the next cycle's total.
-        calcBlock.aga8RangeFlags.flags[kAga8SumFlag] = 1;
+        ASSERT_EQ(statusOf("Comp.ExpH2"), 0u);
+        ASSERT_EQ(statusOf("MeasCond.Zm"), 0u);
+        setAnalysis(outside);
         cycle();
-        EXPECT_EQ(statusOf("Comp.Total"), c.flagged ? status::kInvalid : 0u);
-        calcBlock.aga8RangeFlags.flags[kAga8SumFlag] = 0;
+        const uint32_t mark = c.marked ? status::kInvalid : 0u;
+        EXPECT_EQ(statusOf("Comp.ExpH2"), mark);
+        EXPECT_EQ(statusOf("MeasCond.Zm"), mark);
+        EXPECT_EQ(statusOf("Comp.ExpN2"), 0u);
+        EXPECT_EQ(statusOf("Comp.Total"), 0u);
+        setAnalysis(inside);
+        cycle();
+        EXPECT_EQ(statusOf("Comp.ExpH2"), 0u);
+        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
+    }
+}
+
+TEST_F(CompositionTest, AValueTypedOnARangeBoundStaysInside) {
+    // Each bound of DETAIL's check typed exactly in a ten-component analysis of which
+    // normalisation moves it off the bound by rounding (nitrogen 20 to 20.000000000000004): still
+    // inside, as the bounds are inclusive. A ten-thousandth of the bound beyond it is outside.
+    startCalc("Default");
+    change("8.CalcMethodOption", 1);
+    setMethods(2, 1);
+    setMeasuring(50.0, 10.0);
+    const struct {
+        const char* name;
+        double bound;
+        double beyond;  // a value just outside
+    } bounds[] = {{"N2", 20.0, 20.002},      {"CO2", 20.0, 20.002},   {"C2H6", 10.0, 10.001},
+                  {"C3H8", 3.5, 3.50035},    {"C6H14", 0.1, 0.10001}, {"H2", 10.0, 10.001},
+                  {"CO", 3.0, 3.0003},       {"He", 0.5, 0.50005},    {"H2O", 0.015, 0.0150015},
+                  {"C7H16", 0.05, 0.050005}, {"CH4", 70.0, 69.993}};
+    // The analysis around the component on its bound; the first of a few fillers whose sum
+    // normalisation does not keep exact.
+    const auto analysis = [](const char* name, double typed, int filler) {
+        std::map<std::string, double> gas = {{"N2", 1.0},
+                                             {"CO2", 0.21 + 0.01 * filler},
+                                             {"C2H6", 1.27 + 0.01 * filler},
+                                             {"C3H8", 1.15},
+                                             {"iC4H10", 0.39},
+                                             {"nC4H10", 0.75},
+                                             {"iC5H12", 0.05},
+                                             {"nC5H12", 0.03},
+                                             {"C6H14", 0.07}};
+        gas[name] = typed;
+        double others = 0.0;
+        for (const auto& [component, percent] : gas) {
+            others += component == "CH4" ? 0.0 : percent;
+        }
+        if (std::string(name) == "CH4") {
+            // The rest is nitrogen and carbon dioxide: methane is the one on its bound.
+            gas["N2"] += (100.0 - typed - others) / 2.0;
+            gas["CO2"] += (100.0 - typed - others) / 2.0;
+        } else {
+            gas["CH4"] = std::round((100.0 - others) * 1e7) / 1e7;
+        }
+        return gas;
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.name);
+        const std::string output = std::string("Comp.Exp") + b.name;
+        int filler = 0;
+        for (; filler < 50; ++filler) {
+            setAnalysis(analysis(b.name, b.bound, filler));
+            cycle();
+            if (value(output) != b.bound) {
+                break;
+            }
+        }
+        ASSERT_LT(filler, 50) << "no analysis that normalisation moves off the bound";
+        EXPECT_NEAR(value(output), b.bound, 1e-12 * b.bound);
+        EXPECT_EQ(statusOf(output), 0u);
+        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
+        setAnalysis(analysis(b.name, b.beyond, filler));
+        cycle();
+        EXPECT_EQ(statusOf(output), status::kInvalid);
+        EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid);
     }
 }
 

@@ -194,13 +194,27 @@ TEST_F(UnknownSetSweepTest, NoGoodStatusValueThatNoValidSetGives) {
     EXPECT_GT(marked, 0);
 }
 
+// Every method of the measuring state but the constant one, with the "CalcMethod" of the same
+// method: NX-19 on the base density and the SGERG-88 second form (MeasCalcMethod 14 and 17) read
+// the base density through the set of Base1.RefCond; every other method reads nothing at that set,
+// the SGERG-88 codes on the relative density derived from the base density (MeasCalcMethod 3 to 7,
+// 19 and 20) included.
+struct ResultSetReading {
+    int32_t calc, meas;
+    bool readsThroughResultSet;
+};
+std::vector<ResultSetReading> resultSetReadings() {
+    std::vector<ResultSetReading> methods;
+    for (int32_t meas = 1; meas <= 22; ++meas) {
+        if (meas != 16) {
+            methods.push_back({meas + 1, meas, meas == 14 || meas == 17});
+        }
+    }
+    return methods;
+}
+
 TEST_F(UnknownSetSweepTest, BaseDensityFormsAtAResultSetThatDoesNotExist) {
-    // NX-19 on the base density and the SGERG-88 second form read the base density through the
-    // set of Base1.RefCond; the other three read nothing at that set.
-    const struct {
-        int32_t calc, meas;
-        bool readsThroughResultSet;
-    } methods[] = {{15, 14, true}, {18, 17, true}, {2, 1, false}, {11, 10, false}, {16, 15, false}};
+    const std::vector<ResultSetReading> methods = resultSetReadings();
     const std::map<std::string, double> gas1Imports = {{"Source.HVHM.HsV_imp", 40.77},
                                                        {"Source.Rhob.rhob_imp", 0.7517},
                                                        {"Source.Rhob.d_imp", 0.5814}};
