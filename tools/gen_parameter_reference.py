@@ -203,7 +203,18 @@ METHODS_NOTES = """
   marks it 0x400.
 - Every method fails the same way on a Z that no gas has: below 0.05, above 10 or not a number,
   whatever the method's own window (`MeasCond.Zm`, `Base1.Zb`, `OptionalBaseOutput.On.Zb`, and the
-  K, C and `MeasCond.rhom` formed from them).
+  K, C and `MeasCond.rhom` formed from them). At a base state (`Base1.Zb`,
+  `OptionalBaseOutput.On.Zb`) the bounds are those a gas has at the base pressure p (bar): from
+  1 - 0.1 p to 1 + 0.01 p (0.898675 to 1.0101325 at 1.01325 bar). A gas departs from Z = 1 by its
+  second virial coefficient: below 1 by at most about 0.1 per bar (a heavy vapour near its dew
+  point), above it by about a thousandth per bar (hydrogen, helium), allowed here ten times over.
+  A Z outside is a correlation taken beyond its forms (NX-19 mod on a d of 0.1 gives 0.4518 at
+  1.01325 bar) and fails the method as above.
+- The bounds of every range check and window (DETAIL's and SGERG-88's range checks, NX-19 mod's
+  window) are inclusive, and a value typed on one stays inside although normalisation or the
+  conversion to kelvin moves it a rounding off (nitrogen 20 mol-% normalised as
+  20.000000000000004, -25 degC as 248.14999999999998 K): within a billionth of a bound a value
+  counts as on it.
 - AGA8-92 DETAIL and the 12-component calculator (`MeasCalcMethod` 1, 2 and 18, and the extended
   values under `CalcMethod` 1 to 3 and 19) give no result below -130 degC (143.15 K), the lower end of
   its widest range of application in AGA Report No. 8 (about -130 degC to 400 degC, pressures up
@@ -211,13 +222,23 @@ METHODS_NOTES = """
   fails. No upper temperature or pressure bound is applied.
 - AGA NX-19 (`CalcMethod` 14, `MeasCalcMethod` 13) and NX-19 mod (16, 15) read the relative
   density `Source.Rhob.d_imp` converted from the set of `Source.RefCond` to set 5 (volume at
-  0 degC and 1.01325 bar), as SGERG-88 does; NX-19 mod reads HsV at set 5 too. NX-19 has no range
-  check, and `CalcMethodOption` does not give it one: it fails only on a d, p or T that is not a
-  number above 0, a content outside 0 to 100 mol-% (CO2 and N2 together at most 100) or a
-  correlation that gives no Z above 0, and it limits Z to 1.0. NX-19 mod has a window of its
-  own that holds whatever `CalcMethodOption` is: Hs 21.6 to 46.8 MJ/m3, CO2 at most 30 mol-%,
-  p 0.001 to 99 bar, T 248.15 to 338.15 K; its d only has to be above 0, but a d far from a natural
-  gas's (1e-3 for gas 1 at 50 bar) gives a Z below 0.05 and fails as above.
+  0 degC and 1.01325 bar), as SGERG-88 does; NX-19 mod reads HsV at set 5 too. NX-19 and NX-19 on
+  the base density (`CalcMethod` 15, `MeasCalcMethod` 14) have no range check, and
+  `CalcMethodOption` does not give them one: they fail only on a d (base density), p or T that is
+  not a number above 0, a content outside 0 to 100 mol-% (CO2 and N2 together at most 100) or a
+  correlation that gives no Z above 0 (or a Z that no gas has, as above), and they limit Z to
+  1.0. Neither has a lower temperature bound: below the reduced temperature 1.09 both take the
+  deviation function's second form up to the reduced pressure 1.3 and its third beyond, at any
+  reduced temperature, also below 0.84, where the first form's root has no real value (NX-19 on
+  the base density reaches it at about -45 degC for gas 1 of ISO 12213-2, at about 25 degC for a
+  gas of base density 1.16 kg/m3 at 0 degC). Gas 1's second base state at 1.01325 bar comes out
+  under NX-19 on the base density as 0.99552 at -50 degC and 0.99433 at -73.15 degC, beside
+  NX-19 on d (0.99531, 0.99369) and DETAIL (0.99503, 0.99307). NX-19 mod has a window of its own that holds whatever
+  `CalcMethodOption` is: Hs 21.6 to 46.8 MJ/m3, CO2 at most 30 mol-%, p 0.001 to 99 bar,
+  T 248.15 to 338.15 K (-25 to 65 degC); no range of d is published for it in this project, so
+  its d only has to be above 0, and a d far from a natural gas's fails through its Z: at a base
+  state d 0.1 gives 0.4518 at 1.01325 bar, a Z no gas has there; at the measuring state 1e-3
+  gives gas 1 a Z below 0.05 at 50 bar.
 - The base density that NX-19 on the base density and the SGERG-88 second form read is the
   imported one at 20 degC and 1.01325 bar, whatever `Base1.RefCond` is: those correlations
   describe the gas by its density in that state.

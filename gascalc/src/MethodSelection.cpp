@@ -279,18 +279,6 @@ bool isGasCompressionFactor(double Z) {
     return Z >= kLowestGasZ && Z <= kHighestGasZ;
 }
 
-// How far a gas's Z departs from 1 at pressure p (bar): by its second virial coefficient, at most
-// about 0.1 per bar below 1 (a heavy vapour near its dew point) and a thousandth per bar above it
-// (hydrogen, helium; allowed ten times over). A base-state Z outside is a correlation taken
-// beyond its forms (NX-19 mod on a relative density of 0.1 gives 0.45 at 1 bar) and fails the
-// method.
-constexpr double kGasZDropPerBar = 0.1;
-constexpr double kGasZRisePerBar = 0.01;
-
-bool isGasCompressionFactorAt(double Z, double p) {
-    return Z >= 1.0 - kGasZDropPerBar * p && Z <= 1.0 + kGasZRisePerBar * p;
-}
-
 // The option a switch passes for a method index.
 int32_t optionFor(int32_t index, bool measuringState) {
     if (index == kMethodIndexCalculator12) {
@@ -303,6 +291,10 @@ int32_t optionFor(int32_t index, bool measuringState) {
 }
 
 }  // namespace
+
+bool IsGasZAtBasePressure(double Z, double p) {
+    return Z >= 1.0 - kGasZDropPerBar * p && Z <= 1.0 + kGasZRisePerBar * p;
+}
 
 int32_t IsValueUnusable(const uint32_t& word) {
     if ((word & status::kInit) != 0) {
@@ -371,7 +363,7 @@ int32_t CalcZByCalcMethod(double p, double T, ZResult& zResult, BaseConditionRec
     } else {
         result = CalcZByMethodIndex(index, p, T, zResult, optionFor(index, false),
                                     index == 0 ? baseRecord : nullptr);
-        if (result != 0 && !isGasCompressionFactorAt(zResult.Z, p)) {
+        if (result != 0 && !IsGasZAtBasePressure(zResult.Z, p)) {
             CALORANT_TRACE(kTraceNoGasZAtBase,
                            TraceFormat(kTraceArgInt, kTraceArgDouble, kTraceArgDouble), index,
                            zResult.Z, p);

@@ -60,8 +60,20 @@ int32_t IsValueUnusable(const uint32_t& word);
 int32_t CalcZByMethodIndex(int32_t index, double p, double T, ZResult& zResult, int32_t option,
                            BaseConditionRecord* baseRecord);
 
+// How far a gas's Z departs from 1 at pressure p (bar): by its second virial coefficient, at most
+// about 0.1 per bar below 1 (a heavy vapour near its dew point) and a thousandth per bar above it
+// (hydrogen, helium; allowed ten times over).
+constexpr double kGasZDropPerBar = 0.1;
+constexpr double kGasZRisePerBar = 0.01;
+
+// Whether Z lies within 1 - kGasZDropPerBar p to 1 + kGasZRisePerBar p, the compression factors a
+// gas can have at a base state of pressure p (bar); false for a NaN.
+bool IsGasZAtBasePressure(double Z, double p);
+
 // The method of "CalcMethod" for a base state; stores and returns zResult.success (0 for a
-// rejected code, with Z 1.0).
+// rejected code, with Z 1.0). A method's Z that no gas has at the base pressure
+// (IsGasZAtBasePressure: NX-19 mod on a relative density of 0.1 gives 0.45 at 1 bar, a correlation
+// taken beyond its forms) fails the method as its own failure does.
 int32_t CalcZByCalcMethod(double p, double T, ZResult& zResult, BaseConditionRecord* baseRecord);
 
 // The method of MeasCalcMethod for the measuring state; stores and returns zResult.success.

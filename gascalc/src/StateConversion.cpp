@@ -93,9 +93,7 @@ void measuringState() {
     }
     meas.p = input.pWork;
     meas.statusP |= status::InvalidIf(pDefault || status::IsBad(input.statusP));
-    // -272.15 degC typed is 1 K, though 0.99999999999997726 after the conversion.
-    const bool tDefault =
-        !IsAtLeastBound(input.TWork, kLowestTemperature) || !std::isfinite(input.TWork);
+    const bool tDefault = !(input.TWork >= kLowestTemperature) || !std::isfinite(input.TWork);
     if (tDefault) {
         input.TWork = kZeroCelsius;
     }

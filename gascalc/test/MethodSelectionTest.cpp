@@ -1,6 +1,7 @@
 // The method codes and their methods: every "CalcMethod" and MeasCalcMethod code reaches its
 // method with the inputs it needs, those inputs are marked and tested, and rejected codes,
 // failing methods and unusable inputs give Z 1.0 with their status.
+#include <cmath>
 #include <cstring>
 
 #include "CalcFixture.h"
@@ -29,6 +30,26 @@ TEST(IsValueUnusable, InitAlwaysFaultFlagsOnlyWithoutLevel) {
     for (const auto& c : cases) {
         EXPECT_EQ(IsValueUnusable(c.word), c.unusable) << std::hex << c.word;
     }
+}
+
+TEST(IsGasZAtBasePressure, BoundsOnEachSide) {
+    // 1 - 0.1 p to 1 + 0.01 p, both bounds inside; a billionth beyond either is outside.
+    for (const double p : {0.1, 1.01325, 5.0}) {
+        SCOPED_TRACE(p);
+        const double low = 1.0 - kGasZDropPerBar * p;
+        const double high = 1.0 + kGasZRisePerBar * p;
+        EXPECT_TRUE(IsGasZAtBasePressure(low, p));
+        EXPECT_TRUE(IsGasZAtBasePressure(high, p));
+        EXPECT_TRUE(IsGasZAtBasePressure(1.0, p));
+        EXPECT_FALSE(IsGasZAtBasePressure(low - 1e-9, p));
+        EXPECT_FALSE(IsGasZAtBasePressure(high + 1e-9, p));
+        EXPECT_FALSE(IsGasZAtBasePressure(std::nan(""), p));
+    }
+    // At 1.01325 bar: 0.898675 to 1.0101325.
+    EXPECT_TRUE(IsGasZAtBasePressure(0.8987, 1.01325));
+    EXPECT_FALSE(IsGasZAtBasePressure(0.8986, 1.01325));
+    EXPECT_TRUE(IsGasZAtBasePressure(1.0101, 1.01325));
+    EXPECT_FALSE(IsGasZAtBasePressure(1.0102, 1.01325));
 }
 
 TEST(MethodCodes, BothTablesNumberTheSameMethods) {

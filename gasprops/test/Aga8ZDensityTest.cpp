@@ -202,6 +202,33 @@ TEST_F(Aga8ZDensityTest, RangeCheckFlagsEachViolation) {
     EXPECT_EQ(Aga8RangeCheck(negativeZero.data(), g), 0);
 }
 
+TEST(Aga8RangeCheck, AValueARoundingOffItsBoundIsOnIt) {
+    // Nitrogen typed as 20 mol-% in an analysis that normalisation scales by 1 + 2e-16 comes as
+    // 20.000000000000004 (and the methane that makes up the rest a rounding below 80): inside.
+    // A millionth beyond the bound is outside, and so is a sum a millionth beyond its own.
+    const double up = 1.0 + 4.0 * std::numeric_limits<double>::epsilon();
+    Aga8Gas gas{};
+    gas[0] = 80.0;
+    gas[1] = 20.0 * up;
+    Aga8RangeFlags f{};
+    EXPECT_EQ(Aga8RangeCheck(gas.data(), f), 0);
+    gas[0] = 70.0 * (1.0 - 4.0 * std::numeric_limits<double>::epsilon());
+    gas[2] = 10.0;
+    EXPECT_EQ(Aga8RangeCheck(gas.data(), f), 0);
+    gas[1] = 20.0 * (1.0 + 1e-6);
+    gas[0] = 70.0 - 20.0e-6;
+    EXPECT_NE(Aga8RangeCheck(gas.data(), f), 0);
+    EXPECT_EQ(f.flags[1], 1);
+    EXPECT_EQ(f.flags[kAga8SumFlag], 0);
+    Aga8Gas sum{};
+    sum[0] = 100.01 * up;
+    Aga8RangeFlags s{};
+    EXPECT_EQ(Aga8RangeCheck(sum.data(), s), 0);
+    sum[0] = 100.01 * (1.0 + 1e-6);
+    EXPECT_NE(Aga8RangeCheck(sum.data(), s), 0);
+    EXPECT_EQ(s.flags[kAga8SumFlag], 1);
+}
+
 TEST_F(Aga8ZDensityTest, NegativeComponentFailsTheMixtureTerms) {
     Aga8Gas gas = PipelineGas();
     gas[5] = -0.01;

@@ -81,8 +81,30 @@ TEST(Nx19, ZeroNegativeAndNonFinitePressureFail) {
     EXPECT_EQ(Nx19ModRhoFactor(0.0, 0.0, 0.6, 0.9, 0.79), 0.0);
 }
 
-TEST(Nx19, RhoFactorRejectsReducedTemperatureAtOrBelowItsDomain) {
-    // A very dense gas at low temperature: tau <= 0.84, where the deviation has no real value.
+TEST(Nx19, RhoFactorTakesTheSecondFormBelowReducedTemperature084) {
+    // Below the reduced temperature 1.09 the base-density form takes its second form up to the
+    // reduced pressure 1.3, as the relative-density form does, down to and below 0.84 (v = -0.25):
+    // continuous there, and close to the relative-density form on the same gas (rho = 1.2045 G)
+    // from -73.15 degC to 15 degC at 1.01325 bar. Before, the first form stood below 0.84, whose
+    // root has no real value, and the gas failed from about -45 degC down.
+    const double rho = 0.7004;  // gas 1 of ISO 12213-2 at 20 degC
+    const double Tpc = 88.25 * (0.9915 + 1.759 * rho - 0.006 - 1.681 * 0.003);
+    const double T084 = (0.84 - 0.0007) * Tpc / 0.71892;  // K
+    const double below = Nx19ModRhoFactor(1.01325, T084 * (1 - 1e-9) - 273.15, 0.6, 0.3, rho);
+    const double above = Nx19ModRhoFactor(1.01325, T084 * (1 + 1e-9) - 273.15, 0.6, 0.3, rho);
+    EXPECT_GT(below, 0.99);
+    EXPECT_NEAR(below, above, 1e-9);
+    for (const double t : {-73.15, -60.0, -50.0, -45.0, 0.0, 15.0}) {
+        double onRho = 0.0;
+        double onG = 0.0;
+        ASSERT_EQ(Nx19VariantZ(rho, 0.6, 0.3, 1.01325, t + 273.15, &onRho), 1) << t;
+        ASSERT_EQ(Nx19Z(rho / 1.2045, 0.6, 0.3, 1.01325, t + 273.15, &onG), 1) << t;
+        EXPECT_NEAR(onRho, onG, 1e-3) << t;
+    }
+}
+
+TEST(Nx19, RhoFactorFailsWhereTheCorrelationGivesNoZ) {
+    // A very dense gas at 200 K and 60 bar: the cubic has no positive root.
     double Z = 0.5;
     EXPECT_EQ(Nx19VariantZ(1.4, 0.6, 0.9, 60.0, 200.0, &Z), 0);
     EXPECT_EQ(Z, 1.0);
@@ -130,6 +152,41 @@ TEST(Nx19Mod, WindowAndFlags) {
             EXPECT_GT(Z, 0.0);
             EXPECT_TRUE(std::isfinite(Z));
         }
+    }
+}
+
+TEST(Nx19Mod, WindowBoundsTypedInDegreesCelsiusAreInside) {
+    // -25 and 65 degC are the wide window's bounds, -20 and 60 degC the narrow one's; taken to K
+    // they come a rounding off (-25 degC as 248.14999999999998 K): on the bound, inside. A
+    // hundredth of a degree beyond is outside. Hs, CO2 and p as typed, and a rounding beyond them.
+    const double up = 1.0 + 4.0 * std::numeric_limits<double>::epsilon();
+    struct Case {
+        double Hs, CO2, p, t;
+        int result;
+        uint8_t tWide, pFlag, tNarrow;
+    };
+    for (const Case c : {
+             Case{40.66, 0.6, 60.0, -25.0, 1, 0, 0, 1},
+             Case{40.66, 0.6, 60.0, -25.01, 0, 1, 0, 1},
+             Case{40.66, 0.6, 60.0, 65.0, 1, 0, 0, 1},
+             Case{40.66, 0.6, 60.0, 65.01, 0, 1, 0, 1},
+             Case{40.66, 0.6, 60.0, -20.0, 1, 0, 0, 0},
+             Case{40.66, 0.6, 60.0, -20.01, 1, 0, 0, 1},
+             Case{40.66, 0.6, 60.0, 60.0, 1, 0, 0, 0},
+             Case{40.66, 0.6, 60.0, 60.01, 1, 0, 0, 1},
+             Case{21.6 / up, 30.0 * up, 99.0 * up, 0.0, 1, 0, 0, 0},
+             Case{46.8 * up, 0.6, 0.001 / up, 0.0, 1, 0, 0, 0},
+         }) {
+        ModCall call;
+        call.Hs = c.Hs;
+        call.CO2 = c.CO2;
+        call.p = c.p;
+        call.T = c.t + 273.15;
+        double Z = 0.5;
+        EXPECT_EQ(call.run(Z), c.result) << c.Hs << " " << c.CO2 << " " << c.p << " " << c.t;
+        EXPECT_EQ(call.tWide, c.tWide) << c.t;
+        EXPECT_EQ(call.pFlag, c.pFlag) << c.p;
+        EXPECT_EQ(call.tNarrow, c.tNarrow) << c.t;
     }
 }
 

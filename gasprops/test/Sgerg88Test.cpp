@@ -8,6 +8,7 @@
 #include "Sgerg88Checked.h"
 #include "Sgerg88SecondForm.h"
 #include "Sgerg88Variant.h"
+#include "Sgerg88Virial.h"
 
 namespace {
 
@@ -89,6 +90,24 @@ TEST(SgergVariant, RangeCheckBoundsAreInclusive) {
     Z = 0.5;
     EXPECT_EQ(call.run(Z), 0);
     EXPECT_EQ(Z, 1.0);
+}
+
+TEST(SgergVariant, ValuesTypedOnARangeBoundStayInside) {
+    // A bound typed and then normalised or converted comes a rounding off it (hydrogen 30 mol-%
+    // as 30.000000000000004): still on the bound. A millionth of it beyond is outside.
+    const double up = 1.0 + 4.0 * std::numeric_limits<double>::epsilon();
+    const double down = 1.0 - 4.0 * std::numeric_limits<double>::epsilon();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        const double hs = wide ? 6.0 : 20.0;
+        const double d = wide ? 0.06 : 0.55;
+        EXPECT_TRUE(SgergInputInRange(hs * down, d * down, 30.0 * up, wide));
+        EXPECT_FALSE(SgergInputInRange(hs * (1.0 - 1e-6), d, 30.0, wide));
+        EXPECT_FALSE(SgergInputInRange(hs, d * (1.0 - 1e-6), 30.0, wide));
+    }
+    EXPECT_FALSE(SgergInputInRange(20.0, 0.55, 30.0 * (1.0 + 1e-6), false));
+    EXPECT_FALSE(SgergInputInRange(std::nan(""), 0.55, 30.0, false));
+    EXPECT_FALSE(SgergInputInRange(20.0, 0.55, std::nan(""), false));
 }
 
 TEST(SgergVariant, RangeCheckFailures) {
