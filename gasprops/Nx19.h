@@ -28,10 +28,11 @@ int Nx19InRange(double x, double lo, double hi);
 int Nx19VariantZ(double rho, double CO2, double N2, double p, double T, double* Z);
 
 // NX-19 mod on base density rho (kg/m3 at 20 degC and 1.01325 bar, as Nx19VariantZ); p in bar,
-// t in degC. Returns Z limited to 0.1 .. 1.0, or 0.0 when
-// p is not above zero, the reduced state lies outside the correlation's domain (a reduced
-// temperature at or below 0.84, where the deviation function has no real value) or the
-// correlation gives a Z that is not above zero (pressures far beyond its range).
+// t in degC. The deviation function takes its forms as the relative-density form does: the first
+// above the reduced temperature 1.09, below it the second up to the reduced pressure 1.3 and the
+// third beyond, at any reduced temperature. Returns Z limited to 0.1 .. 1.0, or 0.0 when p is not
+// above zero, the pseudo-critical state or the reduced state is not positive, or the correlation
+// gives no Z above zero (pressures far beyond its range).
 double Nx19ModRhoFactor(double p, double t, double CO2, double N2, double rho);
 
 // NX-19 mod with validity window. Always writes the three flags: pFlag when p < 0.001 or
