@@ -29,7 +29,7 @@ from gen_parameter_reference import named_entries  # noqa: E402
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # The folders whose tree.json is generated from the tree-settings.json beside it.
 TREES = ["examples/vesk", "measurement/scenarios", "measurement/scenarios/group",
-         "measurement/scenarios/group-uneven"]
+         "measurement/scenarios/group-uneven", "measurement/scenarios/group-uneven-short-first"]
 SETTINGS = "tree-settings.json"
 TREE = "tree.json"
 

@@ -30,6 +30,10 @@ constexpr LineLayout kPPNodeLayout = {0, 5, 6, 7, 8, 9, 10, 16, 18, 19};
 // A line node below child 3 of a group node.
 constexpr LineLayout kLineNodeLayout = {0, 3, 4, 5, 6, 7, 8, 14, 15, 16};
 
+// The upper warning limit of a line whose warning limit is not in use (the lower one is its
+// negative): no value lies beyond it.
+constexpr double kNoWarningLimit = std::numeric_limits<double>::infinity();
+
 // Substitute mode that makes `level 7` the last valid value.
 constexpr int32_t kSubstituteModeLastValue = 2;
 
@@ -114,10 +118,13 @@ uint32_t PPLine::refresh() {
             inUseMask_ |= levelBit(i + 1);
         }
     }
+    // A limit not in use stands at the largest finite value: an infinite level value lies beyond
+    // it and fails the level. A warning limit not in use is no limit at all: no value, an
+    // infinite one included, passes it, so it never warns.
     limits_.lower = FbDo_ReadDouble(lowerLimitNode_, -DBL_MAX, nullptr, 0);
     limits_.upper = FbDo_ReadDouble(upperLimitNode_, DBL_MAX, nullptr, 0);
-    limits_.lowerWarning = FbDo_ReadDouble(lowerWarningNode_, -DBL_MAX, nullptr, 0);
-    limits_.upperWarning = FbDo_ReadDouble(upperWarningNode_, DBL_MAX, nullptr, 0);
+    limits_.lowerWarning = FbDo_ReadDouble(lowerWarningNode_, -kNoWarningLimit, nullptr, 0);
+    limits_.upperWarning = FbDo_ReadDouble(upperWarningNode_, kNoWarningLimit, nullptr, 0);
     limits_.hysteresis = usableHysteresis(FbDo_ReadDouble(hysteresisNode_, 0.0, nullptr, 0));
     substituteValue_ =
         FbDo_ReadDouble(substituteNode_, std::numeric_limits<double>::quiet_NaN(), nullptr, 0);

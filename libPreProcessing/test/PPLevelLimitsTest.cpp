@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -128,14 +129,34 @@ INSTANTIATE_TEST_SUITE_P(
                   50.0,
                   0.0,
                   {{70.0, kStatusINIT, 0, true}, {70.0, 0, kStatusOUL, false}}},
+        LimitCase{"infinite values pass the limits, in use or not, but no warning limit out "
+                  "of use",
+                  "HiLim",
+                  50.0,
+                  0.0,
+                  {{std::numeric_limits<double>::infinity(), 0, kStatusOUL, false},
+                   {-std::numeric_limits<double>::infinity(), 0, kStatusOLL, false},
+                   {DBL_MAX, 0, kStatusOUL, false},
+                   {-DBL_MAX, 0, 0, true}}},
         LimitCase{
-            "infinite values pass even the default limits",
-            "HiLim",
-            50.0,
+            "an upper warning limit in use is passed by +infinity",
+            "HiWarnLim",
+            40.0,
             0.0,
             {{std::numeric_limits<double>::infinity(), 0, kStatusOUL | kStatusUpperWarning, false},
-             {-std::numeric_limits<double>::infinity(), 0, kStatusOLL | kStatusLowerWarning,
-              false}}}));
+             {-std::numeric_limits<double>::infinity(), 0, kStatusOLL, false}}},
+        LimitCase{
+            "a lower warning limit in use is passed by -infinity",
+            "LoWarnLim",
+            20.0,
+            0.0,
+            {{-std::numeric_limits<double>::infinity(), 0, kStatusOLL | kStatusLowerWarning, false},
+             {std::numeric_limits<double>::infinity(), 0, kStatusOUL, false}}},
+        LimitCase{"no warning limit in use: the largest finite values do not warn either",
+                  "Hyst",
+                  0.0,
+                  0.0,
+                  {{DBL_MAX, 0, 0, true}, {-DBL_MAX, 0, 0, true}}}));
 
 // The flags the level kept while its read was rejected still show in the line's limit mask,
 // and the level is neither good nor available.

@@ -53,6 +53,7 @@ class ExampleTreesMatchTheirSettingsTest(unittest.TestCase):
         cases = [
             ({"sources": {"DPs.Imp_tdps": "DPs.Imp_tdps2"}}, '"DPs.Imp_tdps" is no import'),
             ({"sources": {"3.Lines.Line_1.Lev1": "DPs"}}, '"DPs" holds no value to import'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "Oxygen"}}, '"Oxygen" holds no value to import'),
             ({"sources": {"3.Lines.Line_1.Lev1": "3.Lines.Line_1.Lev2"}},
              '"3.Lines.Line_1.Lev2" holds no value to import'),
             ({"sources": {"3.Lines.Line_1.Lev1": "DPs.Imp_x"}}, 'no node "DPs.Imp_x"'),
