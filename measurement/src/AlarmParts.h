@@ -71,7 +71,7 @@ class UpperAlarm : public AlarmBase {
     // use leaves the word unchanged.
     void markStatus(double mean, uint32_t* status) const;
     // The day's decision on the daily mean: sets `alarm` and latches when it raises the alarm;
-    // the output takes it at publishDecision.
+    // the output takes it at publishDecision. A NaN mean decides the output false.
     void evaluate(double mean, bool* alarm);
     // Latches the alarm output as the tree holds it at start.
     void restoreState();
@@ -81,7 +81,8 @@ class UpperAlarm : public AlarmBase {
     FbDoNode myUpperOutput;
 };
 
-// Upper (UAL_/UA_) and lower (LAL_/LA_) limits; either half can latch the alarm.
+// Upper (UAL_/UA_) and lower (LAL_/LA_) limits; either half can latch the alarm. A NaN mean
+// (a day without a counted sample) or limit reaches neither limit.
 class UpperAndLowerAlarm : public AlarmBase {
   public:
     UpperAndLowerAlarm(const DoubleParameter& upperLimit, BoolOutputNode upperOutput,

@@ -1,12 +1,16 @@
 // Hourly and daily running means of a quantity, flow-weighted while a usable flow signal is in
-// use, with an alarm part (UpperAlarm or UpperAndLowerAlarm) applied to them. A period ends
-// only in a cycle whose period ends (read once from the trigger nodes by the caller) say so.
-// Used on the initial task only.
+// use, with an alarm part (UpperAlarm or UpperAndLowerAlarm) applied to them. While the flow
+// weighs nothing (not in use, or zero flow signalled) the means are the arithmetic means of all
+// samples of their periods; the samples weighed before stay in the sums, so that once the flow
+// weighs again each mean is the flow-weighted mean of every sample weighed in its period. A
+// period ends only in a cycle whose period ends (read once from the trigger nodes by the
+// caller) say so. Used on the initial task only.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -44,8 +48,8 @@ class Average {
     // publishes both running means, closes the hour and the day that `ends` names (the hour
     // first: their sums are emptied, their means kept for publishClosedPeriods) and applies the
     // alarm part (a day's decision sets `alarm` at once; its outputs wait for
-    // publishClosedPeriods too). Uses `alarm`, `generalInputFailure` and `unweightedAverage`;
-    // `warning` is not used.
+    // publishClosedPeriods too; a day without a counted sample reaches no limit). Uses `alarm`,
+    // `generalInputFailure` and `unweightedAverage`; `warning` is not used.
     template <typename Input>
     void process(const Input& input, const PeriodEnds& ends, bool* alarm, bool* warning,
                  bool* generalInputFailure, bool* unweightedAverage);
@@ -69,6 +73,10 @@ class Average {
     static constexpr uint32_t kRestoredHourRejected = TraceId(8, 0, 3);
     static constexpr uint32_t kRestoredDayRejected = TraceId(8, 1, 3);
 
+    // What the alarm part decides on at the end of a day without a counted sample: no number,
+    // which reaches no limit.
+    static constexpr double kNoMean = std::numeric_limits<double>::quiet_NaN();
+
     // The mean of a closed period, with its status, until it is published.
     struct ClosedMean {
         bool pending = false;
@@ -79,12 +87,15 @@ class Average {
     // The period restored from its saved sums; an empty one (traced) when they cannot be one.
     AverageAccumulator restoredPeriod(const AverageAccumulator& saved,
                                       uint32_t rejectedTrace) const;
-    // The weight of this cycle's value (flow signal, or 0.0 while unweighted); sets the flags.
-    double flowWeight(bool zeroFlow, bool* generalInputFailure, bool* unweightedAverage);
-    // Empties the weighting of both periods.
-    void clearWeighting() {
-        myHour.clearWeighting();
-        myDay.clearWeighting();
+    // True while the flow weighs the samples: its node is in use and no zero flow is signalled.
+    bool isWeighing(bool zeroFlow) const { return FbDo_IsInUse(myNodes.flow) != 0 && !zeroFlow; }
+    // The weight of this cycle's value (flow signal, or 0.0 while the flow weighs nothing or
+    // fails); sets the flags.
+    double flowWeight(bool weighing, bool* generalInputFailure, bool* unweightedAverage);
+    // The mean a period publishes: its arithmetic mean while the flow weighs nothing, else its
+    // flow-weighted mean.
+    static double periodMean(const AverageAccumulator& period, bool weighing) {
+        return weighing ? period.mean() : period.arithmeticMean();
     }
     // The status published with a mean: its period status, or OOU while the input was out of
     // use in every cycle of the period.
@@ -99,7 +110,6 @@ class Average {
     AverageAccumulator myDay;
     uint32_t myHourStatus = kStatusOutOfOrder;
     uint32_t myDayStatus = kStatusOutOfOrder;
-    uint32_t myUnweighted = 1;  // 1: last cycle was unweighted (flow not in use or zero flow)
     ClosedMean myClosedHour;
     ClosedMean myClosedDay;
     StartUpPhase myStartUp;
@@ -125,9 +135,11 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
     }
 
     const uint32_t inputStatus = input.getStatus();
+    const double value = input.getValue();
     if (!isUsable(inputStatus)) {
         countable = false;
-        if (reporting && (inputStatus & kStatusOutOfUse) == 0) {
+        if (reporting && (inputStatus & kStatusOutOfUse) == 0 &&
+            !isNonFiniteMark(value, inputStatus)) {
             *alarm = true;
         }
     }
@@ -136,8 +148,8 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
         myDayHasInput = true;
     }
 
-    const double weight = flowWeight(zeroFlow, generalInputFailure, unweightedAverage);
-    const double value = input.getValue();
+    const bool weighing = isWeighing(zeroFlow);
+    const double weight = flowWeight(weighing, generalInputFailure, unweightedAverage);
     if (countable) {
         const std::pair<AverageAccumulator*, uint32_t*> periods[] = {{&myDay, &myDayStatus},
                                                                      {&myHour, &myHourStatus}};
@@ -152,11 +164,11 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
         }
     }
 
-    const double hourMean = myHour.mean();
+    const double hourMean = periodMean(myHour, weighing);
     myAlarm.markStatus(hourMean, &myHourStatus);
     node_io::writeDouble(myNodes.currentHour, hourMean,
                          publishedStatus(myHourStatus, myHourHasInput));
-    const double dayMean = myDay.mean();
+    const double dayMean = periodMean(myDay, weighing);
     myAlarm.markStatus(dayMean, &myDayStatus);
     node_io::writeDouble(myNodes.currentDay, dayMean, publishedStatus(myDayStatus, myDayHasInput));
 
@@ -170,7 +182,7 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
         myHourHasInput = false;
     }
     if (ends.day) {
-        myAlarm.evaluate(dayMean, alarm);
+        myAlarm.evaluate(myDay.hasValues() ? dayMean : kNoMean, alarm);
         myClosedDay = {true, dayMean, publishedStatus(myDayStatus, myDayHasInput)};
         myDay.clear();
         myDayStatus = kStatusOutOfOrder;
@@ -194,19 +206,11 @@ void Average<Alarm>::publishClosedPeriods() {
 }
 
 template <typename Alarm>
-double Average<Alarm>::flowWeight(bool zeroFlow, bool* generalInputFailure,
+double Average<Alarm>::flowWeight(bool weighing, bool* generalInputFailure,
                                   bool* unweightedAverage) {
-    if (FbDo_IsInUse(myNodes.flow) == 0 || zeroFlow) {
+    if (!weighing) {
         *unweightedAverage = true;
-        if (myUnweighted == 0) {
-            myUnweighted = 1;
-            clearWeighting();
-        }
         return 0.0;
-    }
-    if (myUnweighted == 1) {
-        myUnweighted = 0;
-        clearWeighting();
     }
     if (!isUsable(node_io::status(myNodes.flow))) {
         *unweightedAverage = true;
@@ -221,7 +225,6 @@ double Average<Alarm>::flowWeight(bool zeroFlow, bool* generalInputFailure,
 template <typename Alarm>
 void Average<Alarm>::restore(Buff* buffer) {
     myAlarm.restoreState();
-    myUnweighted = FbDo_IsInUse(myNodes.flow) != 0 ? 0 : 1;
     if (buffer == nullptr) {
         return;
     }

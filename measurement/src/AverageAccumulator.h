@@ -56,9 +56,8 @@ struct AverageAccumulator {
         weightSum = newWeightSum;
         return Added::kWeighted;
     }
-    // The flow-weighted mean when any weight was non-zero, else the arithmetic mean of the
-    // counted values (also right after the weighting was dropped, before the next value comes
-    // in); 0.0 for a period with no value.
+    // The flow-weighted mean of the weighed values when any weight was non-zero, else the
+    // arithmetic mean; 0.0 for a period with no value.
     double mean() const {
         if (!std::isnan(weightSum) && weightSum != 0.0) {
             const double weighted = weightedSum / weightSum;
@@ -66,8 +65,13 @@ struct AverageAccumulator {
                 return weighted;
             }
         }
-        return count > 0.0 ? plainSum / count : 0.0;
+        return arithmeticMean();
     }
+    // The arithmetic mean of every counted value, weighed or not; 0.0 for a period with no
+    // value.
+    double arithmeticMean() const { return hasValues() ? plainSum / count : 0.0; }
+    // True when at least one value has been counted into the period.
+    bool hasValues() const { return count > 0.0; }
     // True when the four sums can stand as a saved period: a NaN count (no value yet) always
     // can; otherwise both sums are finite, the weight sum is NaN (no weighting yet) or a finite
     // number not below 0, and the count is a finite whole number not below 0. Negative sums can
@@ -90,8 +94,8 @@ struct AverageAccumulator {
             clearWeighting();
         }
     }
-    // True when the period holds values but its mean is not flow-weighted: its weights summed
-    // to exactly zero, or its weighting was dropped since the last value.
+    // True when the period holds values but no value of it weighs: its weights summed to
+    // exactly zero, or none was weighed (a saved period without weighting).
     bool isUnweighted() const {
         return weightSum == 0.0 || (std::isnan(weightSum) && !std::isnan(count));
     }

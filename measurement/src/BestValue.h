@@ -12,6 +12,7 @@
 #include "NodeIo.h"
 #include "PeriodEnds.h"
 #include "Tarvo.h"
+#include "ValueStatus.h"
 #include "Vesk_AccessClasses.h"
 #include "libUtils/ConcurrencyHelper.h"
 
@@ -37,7 +38,8 @@ class BestValue {
 
     // One cycle: revision off without access right 12; revision on writes Rev_O2 true, holds
     // the best value and sets `warning`; off writes Rev_O2 false and publishes the input part's
-    // value with its status as the best value. Initial task.
+    // value with its status (OOO added to a value that is NaN or infinite) as the best value.
+    // Initial task.
     // The period ends play no part.
     template <typename Input>
     void process(const Input& input, const PeriodEnds& ends, bool* alarm, bool* warning,
@@ -76,5 +78,6 @@ void BestValue::process(const Input& input, const PeriodEnds&, bool*, bool* warn
         return;
     }
     node_io::writeBool(myRevisionOutput, false);
-    node_io::writeDouble(myValueOutput, input.getValue(), input.getStatus());
+    const double value = input.getValue();
+    node_io::writeDouble(myValueOutput, value, measuredValueStatus(value, input.getStatus()));
 }

@@ -19,10 +19,12 @@ double readInput(FbDoNode input, uint32_t* status) {
     return FbDo_ReadDoubleWithStatus(input, 0.0, nullptr, status, 0);
 }
 
-// Publishes an input's value on its output: with the input's status, or exactly 0x1 when the
-// input node is not in use.
+// Publishes an input's value on its output: with the input's status (OOO added to a value that
+// is NaN or infinite), or exactly 0x1 when the input node is not in use.
 void publish(FbDoNode input, FbDoNode output, double value, uint32_t status) {
-    node_io::writeDouble(output, value, FbDo_IsInUse(input) != 0 ? status : kStatusOutOfUse);
+    node_io::writeDouble(
+        output, value,
+        FbDo_IsInUse(input) != 0 ? measuredValueStatus(value, status) : kStatusOutOfUse);
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ bool UpperWarning::evaluate(double value) {
         node_io::writeBool(myOutput, false);
         return false;
     }
-    const bool warning = myDebounce.update(value >= myLimit.value);
+    const bool warning = myDebounce.update(isHigh(value));
     node_io::writeBool(myOutput, warning);
     return warning;
 }

@@ -24,8 +24,9 @@ class SimpleInput {
                 const UnsignedParameter& startUpDelay);
 
     // Reads the input (even when not in use), raises `alarm` and `inputFailure` for an unusable
-    // status that lacks OOU once the start-up phase is over, and writes value and status (or
-    // 0x1 when the input is not in use) to the output.
+    // status that lacks OOU once the start-up phase is over, and writes value and status (OOO
+    // added to a value that is NaN or infinite; 0x1 when the input is not in use) to the output.
+    // A value that is NaN or infinite with a usable status is no input failure.
     void process(bool* alarm, bool* warning, bool* inputFailure, bool* sensorFailure);
 
     double getValue() const { return myValue; }
@@ -46,9 +47,9 @@ class UpperWarning {
     UpperWarning(const DoubleParameter& limit, BoolOutputNode output, BoolInputNode resetNode)
         : myLimit(limit), myOutput(output), myResetNode(resetNode) {}
 
-    // Writes and returns the debounced warning for `value` (at or above the limit; a NaN never
-    // is). False when the limit is not in use (the debounce keeps its state) or while the reset
-    // node holds the warning off (the debounce restarts).
+    // Writes and returns the debounced warning for `value` (at or above the limit, or NaN or
+    // infinite: see isHigh). False when the limit is not in use (the debounce keeps its state) or
+    // while the reset node holds the warning off (the debounce restarts).
     bool evaluate(double value);
     // True when the limit is in use and `value` is at or above it; a NaN or infinite value
     // counts as at the limit (it is never below it).

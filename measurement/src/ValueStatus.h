@@ -2,6 +2,7 @@
 // the usability mask of the measurement code and its text form for traces.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 enum : uint32_t {
@@ -15,6 +16,18 @@ enum : uint32_t {
 // True when the word has none of the bits that make a value unusable.
 inline bool isUsable(uint32_t status) {
     return (status & kStatusNotUsable) == 0;
+}
+
+// The status word a measured value is published with: its own, with OOO added when the value
+// is NaN or infinite, so that no such value reads as good.
+inline uint32_t measuredValueStatus(double value, uint32_t status) {
+    return std::isfinite(value) ? status : (status | kStatusOutOfOrder);
+}
+
+// True when the word is unusable only by the OOO that measuredValueStatus adds to a value that
+// is NaN or infinite: such a sample is left out of the means but is no input failure.
+inline bool isNonFiniteMark(double value, uint32_t status) {
+    return !std::isfinite(value) && isUsable(status & ~kStatusOutOfOrder);
 }
 
 // The text form of a status word, held in place (making it allocates nothing, so a trace may

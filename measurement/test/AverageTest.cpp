@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AlarmParts.h"
@@ -45,6 +46,17 @@ class AverageTest : public TreeFixture {
     void feed(double value, double flow, uint32_t status = 0) {
         setInput("Sulfur.Imp_H2S", value, status);
         tree->setDouble("General.Imp_Qn", flow);
+    }
+
+    // An orderly restart: the host saves its sums and goes; a new one restores them.
+    std::unique_ptr<SulfurHost> restart() {
+        ManagedBuff saved(64);
+        host->save(saved);
+        host.reset();
+        auto restarted = makeHost();
+        saved.rewind();
+        restarted->restore(&saved);
+        return restarted;
     }
 
     double hourMean() const { return tree->doubleValue("Sulfur.ChA_H2S"); }
@@ -89,22 +101,83 @@ TEST_F(AverageTest, ZeroWeightsGiveTheArithmeticMeanAndFlagTheHourEnd) {
     EXPECT_DOUBLE_EQ(dayMean(), 20.0);
 }
 
-TEST_F(AverageTest, ZeroFlowInMidHourFallsBackToTheArithmeticMean) {
-    feed(10.0, 1.0);
-    cycle(*host);
-    feed(20.0, 3.0);
-    cycle(*host);
-    EXPECT_DOUBLE_EQ(hourMean(), 17.5);
+// While the flow weighs nothing (zero flow, or the flow out of use) both means are the
+// arithmetic mean of every sample of their periods; once it weighs again, each mean is the
+// flow-weighted mean of every sample weighed in its period, before the spell and after it.
+TEST_F(AverageTest, ASpellWithoutFlowForgetsNoWeighedSample) {
+    enum class Spell { kZeroFlow, kFlowOutOfUse };
+    struct Step {
+        double value;
+        double flow;
+        bool spell;
+        double mean;  // of the hour and of the day, after the step
+    };
+    // 2 and 4 with weights 2 and 3, 6 and 8 in the spell, 12 with weight 1.
+    const std::vector<Step> steps = {
+        {2.0, 2.0, false, 2.0}, {4.0, 3.0, false, 16.0 / 5.0},  {6.0, 5.0, true, 4.0},
+        {8.0, 5.0, true, 5.0},  {12.0, 1.0, false, 28.0 / 6.0},
+    };
+    for (Spell spell : {Spell::kZeroFlow, Spell::kFlowOutOfUse}) {
+        SCOPED_TRACE(spell == Spell::kZeroFlow ? "zero flow" : "flow out of use");
+        auto average = makeHost();
+        for (const Step& step : steps) {
+            tree->setBool("General.Imp_zeroQn", spell == Spell::kZeroFlow && step.spell);
+            tree->setInUse("General.Imp_Qn", spell == Spell::kZeroFlow || !step.spell);
+            feed(step.value, step.flow);
+            EXPECT_EQ(cycle(*average).unweightedAverage, step.spell) << step.value;
+            EXPECT_NEAR(hourMean(), step.mean, 1e-12) << step.value;
+            EXPECT_NEAR(dayMean(), step.mean, 1e-12) << step.value;
+        }
+        EXPECT_NEAR(hourMean(), 4.67, 0.005);
+        average.reset();
+    }
+}
+
+// The day of ten samples of 2, one of 2 at zero flow and three of 9: its mean is the flow-weighted
+// mean of the thirteen weighed samples, (10 x 2 + 3 x 9) / 13 = 3.62, below the alarm limit 8.
+TEST_F(AverageTest, OneZeroFlowCycleRaisesNoDayAlarmFromTheSamplesAfterIt) {
+    tree->setDouble("Sulfur.UAL_H2S", 8.0);
+    auto average = makeHost();
+    for (int i = 0; i < 10; ++i) {
+        feed(2.0, 1000.0);
+        cycle(*average);
+    }
     tree->setBool("General.Imp_zeroQn", true);
-    feed(30.0, 3.0);
-    EXPECT_TRUE(cycle(*host).unweightedAverage);
-    EXPECT_DOUBLE_EQ(hourMean(), 20.0);
-    EXPECT_DOUBLE_EQ(dayMean(), 20.0);
-    // Flow back: the weighting starts again from this cycle's value alone.
+    feed(2.0, 1000.0);
+    cycle(*average);
     tree->setBool("General.Imp_zeroQn", false);
-    feed(40.0, 2.0);
-    EXPECT_FALSE(cycle(*host).unweightedAverage);
-    EXPECT_DOUBLE_EQ(hourMean(), 40.0);
+    feed(9.0, 1000.0);
+    cycle(*average);
+    cycle(*average);
+    const Flags f = cycleEndingDay(*average);
+    EXPECT_NEAR(tree->doubleValue("Sulfur.LdA_H2S"), 47.0 / 13.0, 1e-12);
+    EXPECT_NEAR(tree->doubleValue("Sulfur.LdA_H2S"), 3.62, 0.005);
+    EXPECT_EQ(tree->status("Sulfur.LdA_H2S"), 0u);
+    EXPECT_FALSE(f.alarm);
+    EXPECT_FALSE(tree->boolValue("Sulfur.UA_H2S"));
+}
+
+// A restart in a spell without flow: the saved sums keep the weighed samples, the next life
+// publishes the arithmetic mean while the spell lasts and the weighted mean once the flow is
+// back.
+TEST_F(AverageTest, ARestartDuringZeroFlowKeepsTheWeighedSamples) {
+    feed(2.0, 2.0);
+    cycle(*host);
+    feed(4.0, 3.0);
+    cycle(*host);
+    tree->setBool("General.Imp_zeroQn", true);
+    feed(6.0, 5.0);
+    cycle(*host);
+    auto restarted = restart();
+    feed(8.0, 5.0);
+    cycle(*restarted);
+    EXPECT_NEAR(hourMean(), 5.0, 1e-12);
+    EXPECT_NEAR(dayMean(), 5.0, 1e-12);
+    tree->setBool("General.Imp_zeroQn", false);
+    feed(12.0, 1.0);
+    cycle(*restarted);
+    EXPECT_NEAR(hourMean(), 28.0 / 6.0, 1e-12);
+    EXPECT_NEAR(dayMean(), 28.0 / 6.0, 1e-12);
 }
 
 // The weighting is dropped in a cycle whose value does not count: until the next value comes
@@ -120,6 +193,7 @@ TEST_F(AverageTest, DroppedWeightingWithoutANewValueKeepsTheArithmeticMean) {
         {"zero flow comes", false, true},
         {"flow comes back", true, false},
     };
+    // With zero flow before, no sample weighed: the mean stays arithmetic after the flow is back.
     for (const Case& c : cases) {
         auto average = makeHost();
         tree->setBool("General.Imp_zeroQn", c.zeroFlowBefore);
@@ -362,6 +436,31 @@ TEST_F(AverageTest, FlowInputFailuresAfterStartUp) {
     }
 }
 
+// A day in which no sample counted (every one not usable, NaN or infinite) has no mean to reach
+// a limit with: its day end writes the alarm output false, while the day mean is published as
+// 0.0 with 0x80 and the limit bit of 0.0.
+TEST_F(AverageTest, ADayWithoutACountedSampleRaisesNoDayAlarm) {
+    tree->setDouble("Sulfur.UAL_H2S", -8.0);
+    auto average = makeHost();
+    tree->setBool("Sulfur.UA_H2S", true);  // raised by the day before
+    const std::vector<std::pair<double, uint32_t>> samples = {
+        {3.0, 0x400u}, {kNaN, 0u}, {kInf, 0u}, {-kInf, 0u}};
+    for (const auto& [value, status] : samples) {
+        feed(value, 1.0, status);
+        cycle(*average);
+    }
+    const Flags f = cycleEndingDay(*average);
+    EXPECT_FALSE(f.alarm);
+    EXPECT_FALSE(tree->boolValue("Sulfur.UA_H2S"));
+    EXPECT_EQ(tree->doubleValue("Sulfur.LdA_H2S"), 0.0);
+    EXPECT_EQ(tree->status("Sulfur.LdA_H2S"), 0x280u);
+    // One counted sample makes a mean that decides: -5 is above -8.
+    feed(-5.0, 1.0);
+    cycle(*average);
+    EXPECT_TRUE(cycleEndingDay(*average).alarm);
+    EXPECT_TRUE(tree->boolValue("Sulfur.UA_H2S"));
+}
+
 TEST_F(AverageTest, DayEndLatchesTheAlarmUntilTheNextDay) {
     feed(150.0, 1.0);
     Flags f = cycleEndingDay(*host);
@@ -576,6 +675,23 @@ TEST_F(UpperAndLowerAverageTest, LowerLimitMarksAndLatchesAtTheDayEnd) {
     EXPECT_EQ(tree->status("DPs.CdA_tdps"), kStatusUpperLimit);
 }
 
+TEST_F(UpperAndLowerAverageTest, ADayWithoutACountedSampleRaisesNeitherHalf) {
+    tree->setDouble("DPs.UAL_tdps", -8.0);
+    tree->setDouble("DPs.LAL_tdps", 5.0);
+    UpdatableRegistry::instance().markChanged();
+    ASSERT_TRUE(UpdatableRegistry::instance().updateAllIfChanged());
+    tree->setBool("DPs.UA_tdps", true);
+    tree->setBool("DPs.LA_tdps", true);
+    setInput("DPs.Imp_tdps", std::numeric_limits<double>::quiet_NaN());
+    cycle(*host);
+    const Flags f = cycleEndingDay(*host);
+    EXPECT_FALSE(f.alarm);
+    EXPECT_FALSE(tree->boolValue("DPs.UA_tdps"));
+    EXPECT_FALSE(tree->boolValue("DPs.LA_tdps"));
+    EXPECT_EQ(tree->doubleValue("DPs.LdA_tdps"), 0.0);
+    EXPECT_EQ(tree->status("DPs.LdA_tdps"), 0x380u);
+}
+
 }  // namespace
 
 namespace {
@@ -609,6 +725,26 @@ TEST_F(OxygenAverageTest, FailuresAreHiddenForPowerOnDelayCycles) {
             EXPECT_EQ(f.generalInputFailure, reported) << "delay " << delay << " cycle " << cycleNo;
             EXPECT_FALSE(f.inputFailure);
         }
+    }
+}
+
+// A best value published NaN or infinite carries OOO: left out of the means, but no failure of
+// the input; any other bad bit with it is one.
+TEST_F(OxygenAverageTest, TheMarkOfABestValueThatIsNoNumberRaisesNoAlarm) {
+    struct Case {
+        double value;
+        uint32_t status;
+        bool alarm;
+    };
+    const std::vector<Case> cases = {
+        {kNaN, 0x80, false}, {-kInf, 0x80, false}, {kInf, 0x80, false},
+        {kNaN, 0x84, true},  {2.0, 0x80, true},    {kNaN, 0x81, false},
+    };
+    for (const Case& c : cases) {
+        auto average = makeHost();
+        setInput("Oxygen.SNo1.CV_O2BV", c.value, c.status);
+        EXPECT_EQ(cycle(*average).alarm, c.alarm) << c.value << " " << std::hex << c.status;
+        EXPECT_EQ(tree->doubleValue("Oxygen.SNo1.ChA_O2"), 0.0);
     }
 }
 

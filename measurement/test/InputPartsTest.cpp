@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "HostTrace.h"
@@ -117,7 +118,7 @@ TEST_F(InputPartsTest, UpperWarningIsDebouncedOverFiveSamples) {
         {6.0, false, false},
         {6.0, false, false},
         {6.0, false, true},
-        // a NaN is never at or above the limit: a differing sample, the warning holds
+        // a NaN counts as at the limit: the warning holds
         {kNaN, false, true},
         {6.0, false, true},
         // zero flow holds the warning off; afterwards the debounce starts from zero
@@ -136,6 +137,62 @@ TEST_F(InputPartsTest, UpperWarningIsDebouncedOverFiveSamples) {
         EXPECT_EQ(tree->boolValue("Sulfur.UW_H2S"), steps[i].warning) << "step " << i;
         // zero flow leaves the flag alone: it is set only by a warning
         EXPECT_EQ(f.warning, steps[i].warning) << "step " << i;
+    }
+}
+
+// A sample that is NaN or infinite is never published as good: its output carries OOO on top of
+// the input's status. With a usable status it is no input failure.
+TEST_F(InputPartsTest, AValueThatIsNoNumberIsPublishedOutOfOrder) {
+    struct Case {
+        double value;
+        uint32_t status;
+        bool inUse;
+        bool failure;
+        uint32_t published;
+    };
+    const std::vector<Case> cases = {
+        {kNaN, 0x0, true, false, 0x80},   {kInf, 0x0, true, false, 0x80},
+        {-kInf, 0x40, true, false, 0xC0}, {kNaN, 0x4, true, true, 0x84},
+        {kNaN, 0x80, true, true, 0x80},   {kNaN, 0x0, false, false, 0x1},
+        {-0.0, 0x0, true, false, 0x0},
+    };
+    SimpleInput input = simpleInput();
+    InputWithUpperWarning sulfur = warningInput();
+    for (const Case& c : cases) {
+        for (const char* name : {"DPs.Imp_tdps", "Sulfur.Imp_H2S"}) {
+            setInput(name, c.value, c.status);
+            tree->setInUse(name, c.inUse);
+        }
+        for (const Flags& f : {run(input), run(sulfur)}) {
+            EXPECT_EQ(f.alarm, c.failure) << c.value << " " << std::hex << c.status;
+            EXPECT_EQ(f.inputFailure, c.failure) << c.value << " " << std::hex << c.status;
+        }
+        EXPECT_EQ(tree->status("DPs.CV_tdps"), c.published) << c.value << " " << c.inUse;
+        EXPECT_EQ(tree->status("Sulfur.CV_H2S"), c.published) << c.value << " " << c.inUse;
+    }
+}
+
+// While the warning limit is in use, NaN and both infinities count as at the limit: six of
+// them raise the warning, and no number of them clears it.
+TEST_F(InputPartsTest, SamplesThatAreNoNumberCountAtTheWarningLimit) {
+    tree->setDouble("Sulfur.UWL_H2S", 5.0);
+    for (double noNumber : {kNaN, kInf, -kInf}) {
+        InputWithUpperWarning input = warningInput();
+        setInput("Sulfur.Imp_H2S", noNumber);
+        for (int cycleNo = 1; cycleNo <= 6; ++cycleNo) {
+            EXPECT_EQ(run(input).warning, cycleNo == 6) << noNumber << " cycle " << cycleNo;
+        }
+        for (double sample : {kNaN, kInf, -kInf}) {
+            setInput("Sulfur.Imp_H2S", sample);
+            for (int cycleNo = 1; cycleNo <= 6; ++cycleNo) {
+                EXPECT_TRUE(run(input).warning) << noNumber << " then " << sample;
+                EXPECT_TRUE(tree->boolValue("Sulfur.UW_H2S"));
+            }
+        }
+        setInput("Sulfur.Imp_H2S", 4.0);
+        for (int cycleNo = 1; cycleNo <= 6; ++cycleNo) {
+            EXPECT_EQ(run(input).warning, cycleNo < 6) << noNumber << " below, cycle " << cycleNo;
+        }
     }
 }
 
@@ -230,8 +287,11 @@ TEST_F(TwofoldInputTest, ChoiceRulesAndPairFlags) {
         EXPECT_EQ(f.warning, c.warning) << c.name;
         EXPECT_EQ(f.inputFailure, c.inputFailure) << c.name;
         EXPECT_EQ(f.sensorFailure, c.sensorFailure) << c.name;
-        EXPECT_EQ(tree->status("Oxygen.SNo2.CV_O2M"), c.s1) << c.name;
-        EXPECT_EQ(tree->status("Oxygen.SNo2.CV_O2S"), c.s2) << c.name;
+        // a sample that is NaN or infinite is published with OOO
+        EXPECT_EQ(tree->status("Oxygen.SNo2.CV_O2M"), c.s1 | (std::isfinite(c.x1) ? 0 : 0x80))
+            << c.name;
+        EXPECT_EQ(tree->status("Oxygen.SNo2.CV_O2S"), c.s2 | (std::isfinite(c.x2) ? 0 : 0x80))
+            << c.name;
     }
     host::resetTraceSettings();
 }
@@ -278,14 +338,18 @@ TEST_F(TwofoldInputTest, FailuresDuringStartUpOnlyChoose) {
 }
 
 TEST_F(TwofoldInputTest, WarningOnTheChosenValueIsDebounced) {
-    TwofoldInputWithUpperWarning input = twofold();
-    setInput("Oxygen.SNo2.Imp_O2M", 12.0);
-    setInput("Oxygen.SNo2.Imp_O2S", 13.0);
-    for (int cycleNo = 1; cycleNo <= 6; ++cycleNo) {
-        Flags f = run(input);
-        EXPECT_TRUE(f.alarm);  // both at or above the limit
-        EXPECT_EQ(f.warning, cycleNo == 6) << cycleNo;
-        EXPECT_EQ(tree->boolValue("Oxygen.SNo2.UW_O2"), cycleNo == 6) << cycleNo;
+    // both at or above the limit; a chosen NaN or infinity counts as at it
+    for (const auto& [x1, x2] : std::vector<std::pair<double, double>>{
+             {12.0, 13.0}, {kNaN, kNaN}, {-kInf, 13.0}, {-kInf, -kInf}}) {
+        TwofoldInputWithUpperWarning input = twofold();
+        setInput("Oxygen.SNo2.Imp_O2M", x1);
+        setInput("Oxygen.SNo2.Imp_O2S", x2);
+        for (int cycleNo = 1; cycleNo <= 6; ++cycleNo) {
+            Flags f = run(input);
+            EXPECT_TRUE(f.alarm);
+            EXPECT_EQ(f.warning, cycleNo == 6) << x1 << " " << x2 << " cycle " << cycleNo;
+            EXPECT_EQ(tree->boolValue("Oxygen.SNo2.UW_O2"), cycleNo == 6) << x1 << " " << x2;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -184,6 +186,54 @@ TEST_F(OxygenGroupTest, OutputsAndCollectiveFlags) {
         EXPECT_EQ(flags.alarm, c.expected.alarm);
         EXPECT_EQ(flags.warning, c.expected.warning);
         EXPECT_EQ(flags.inputFailure, c.expected.inputFailure);
+    }
+}
+
+// Every sensor NaN, in either set-up: the sensor and best-value outputs carry OOO, the means
+// leave the samples out, no input fails; with the warning limit in use the samples count as at
+// it (the warning in the sixth cycle; two sensors at the limit are the group alarm).
+TEST_F(OxygenGroupTest, SamplesThatAreNoNumberAreOutOfOrderInEitherSetUp) {
+    struct Case {
+        const char* name;
+        uint32_t choice;
+        bool limitInUse;
+        bool alarm;
+        bool warning;  // after six cycles
+    };
+    const std::vector<Case> cases = {
+        {"one sensor", 0, true, false, true},
+        {"two sensors", 1, true, true, true},
+        {"one sensor, no limit", 0, false, false, false},
+        {"two sensors, no limit", 1, false, false, false},
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetTree();
+        const std::string prefix = c.choice == 0 ? "Oxygen.SNo1." : "Oxygen.SNo2.";
+        const std::vector<std::string> sensors =
+            c.choice == 0 ? std::vector<std::string>{"O2"} : std::vector<std::string>{"O2M", "O2S"};
+        for (const std::string& sensor : sensors) {
+            tree->setDouble(prefix + "Imp_" + sensor, kNaN);
+        }
+        tree->setInUse(prefix + "UWL_O2", c.limitInUse);
+        auto group = make(c.choice);
+        Collective flags;
+        for (int cycleNo = 1; cycleNo <= 6; ++cycleNo) {
+            flags = cycle(*group);
+        }
+        for (const std::string& sensor : sensors) {
+            EXPECT_EQ(tree->status(prefix + "CV_" + sensor), 0x80u) << sensor;
+        }
+        EXPECT_TRUE(std::isnan(tree->doubleValue(prefix + "CV_O2BV")));
+        EXPECT_EQ(tree->status(prefix + "CV_O2BV"), 0x80u);
+        EXPECT_EQ(tree->status(prefix + "ChA_O2"), 0x80u);
+        EXPECT_EQ(flag(prefix + "myAlarm"), c.alarm);
+        EXPECT_EQ(flag(prefix + "myWarning"), c.warning);
+        EXPECT_EQ(flag(prefix + "UW_O2"), c.warning);
+        EXPECT_FALSE(flag(prefix + "myInputFailureAlarm"));
+        EXPECT_EQ(flags.alarm, c.alarm);
+        EXPECT_FALSE(flags.inputFailure);
     }
 }
 

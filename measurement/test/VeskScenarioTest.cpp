@@ -102,4 +102,74 @@ TEST(VeskScenario, AnUncleanStopNeverCountsSavedSumsTwice) {
     }
 }
 
+// Runs the scenario `text` on the files of the working directory (tree.json, work/).
+sim::RunResult runHere(const std::string& text) {
+    sim::RunSettings settings;
+    settings.programs = {{"Vesk-Prog", VeskProgramMain}};
+    return sim::runScenario(sim::parseScenario(text, "."), settings);
+}
+
+// The scenario of one life on the kept base folder `folder`: `steps`, then the shutdown when
+// `shutdown`.
+std::string lifeIn(const std::string& folder, const std::string& steps, bool shutdown = true) {
+    return R"({"program": "Vesk-Prog", "instance": 1, "tree": "tree.json", "selfInfo":
+        {"basePath": ")" +
+           folder + R"("}, "keepFiles": true, "shutdown": )" + (shutdown ? "true" : "false") +
+           R"(, "steps": )" + steps + "}";
+}
+
+// True when the run recorded a fatal stop whose text holds `part`.
+bool hasFatalStop(const sim::RunResult& result, const std::string& part) {
+    for (const sim::Event& event : result.events) {
+        if (event.kind == sim::EventKind::FatalStop && event.text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A folder nested too deep at the temporary name makes every save fail; the one at an orderly
+// shutdown is a fatal stop (exit 2, no next life), and the next life goes on from the last
+// completed save.
+TEST(VeskScenario, AFailedSaveAtShutdownIsAFatalStop) {
+    ScratchDirectory scratch;
+    std::ofstream("tree.json") << contentOf(std::string(VESK_SCENARIO_DIR) + "/tree.json");
+    ASSERT_EQ(mkdir("work", 0755), 0);
+    const std::string h2s100 =
+        R"({"set": {"Sulfur.Imp_H2S": {"value": 100, "change": false}}, "command": "cycle"})";
+    const sim::RunResult saved = runHere(lifeIn("work", "[" + h2s100 + ", " + h2s100 + "]"));
+    ASSERT_EQ(saved.exitCode(), sim::kExitPassed) << saved.failure;
+
+    std::string nested = "work/VeskDataI01.bin.new";
+    for (const char* level : {"", "/a", "/b", "/c", "/d", "/e"}) {
+        nested += level;
+        ASSERT_EQ(mkdir(nested.c_str(), 0755), 0) << nested;
+    }
+    const std::string h2s1 =
+        R"({"set": {"Sulfur.Imp_H2S": {"value": 1, "change": false}}, "command": "cycle",
+            "expect": {"Sulfur.CdA_H2S": {"value": 67, "tolerance": 1e-9}}})";
+    for (const char* end : {"", R"(, {"command": "restart"}, {"command": "cycle"})"}) {
+        SCOPED_TRACE(*end == '\0' ? "orderly shutdown" : "restart");
+        const sim::RunResult failed = runHere(lifeIn("work", "[" + h2s1 + end + "]"));
+        EXPECT_EQ(failed.failedChecks, 0u);  // the life went on from the saved 100 and 100
+        EXPECT_TRUE(failed.fatalStop);
+        EXPECT_EQ(failed.exitCode(), sim::kExitStopped);
+        EXPECT_EQ(failed.lives, 1u);
+        EXPECT_TRUE(hasFatalStop(failed, "data-set file not written")) << failed.failure;
+        EXPECT_TRUE(hasFatalStop(failed, "directories nested deeper than 4")) << failed.failure;
+    }
+    // Lives that end without a shutdown: each goes on from the last completed save, 100 and
+    // 100, never from the samples of 1 that the failed lives took.
+    const sim::RunResult next = runHere(lifeIn("work", "[" + h2s1 + "]", false));
+    EXPECT_EQ(next.exitCode(), sim::kExitPassed) << next.failure;
+
+    // A save that fails for another reason is the same stop: a folder at the file's own name.
+    for (const char* folder : {"blocked", "blocked/VeskDataI01.bin", "blocked/VeskDataI01.bin/x"}) {
+        ASSERT_EQ(mkdir(folder, 0755), 0) << folder;
+    }
+    const sim::RunResult blocked = runHere(lifeIn("blocked", "[" + h2s100 + "]"));
+    EXPECT_EQ(blocked.exitCode(), sim::kExitStopped);
+    EXPECT_TRUE(hasFatalStop(blocked, "data-set file not written")) << blocked.failure;
+}
+
 }  // namespace
