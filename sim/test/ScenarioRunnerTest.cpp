@@ -670,7 +670,7 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
     const struct {
         const char* steps;
         const char* extra;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"", R"("program": "other",)",
          "t.json: \"program\": unknown program \"other\" (known: test)"},
@@ -678,14 +678,27 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
          "t.json: step 1: set \"Demo.Inn\": no such parameter in the tree"},
         {R"({}, { "expect": { "Demo.Outt": { "value": 1 } } })", "",
          "t.json: step 2: expect \"Demo.Outt\": no such parameter"},
-        {"", R"("dictionary": "missing-texts.json",)", "t.json: \"dictionary\": "},
+        {"", R"("dictionary": "missing texts\u001b.json",)",
+         "t.json: \"dictionary\": cannot read \"" + kExampleFolder +
+             "/missing texts\\u001b.json\""},
         {R"({ "set": { "Demo.In": { "text": "x" } } })", "",
          "step 1: set \"Demo.In\": the parameter cannot take this setting"},
         {R"({ "set": { "Demo.Label": { "value": 1 } } })", "", "set \"Demo.Label\": the parameter"},
         {R"({ "set": { "Demo.In": { "choice": 1 } } })", "", "set \"Demo.In\": the parameter"},
         {R"({ "set": { "Demo": { "status": 1 } } })", "", "set \"Demo\": the parameter"},
+        // A setting before the program has its tree, which it would not find.
         {R"({ "phase": "registered", "set": { "Demo.In": { "value": 1 } } })", "",
-         "t.json: step 1: \"set\": the program has no tree in this phase"},
+         "t.json: step 1: \"phase\": a \"set\" in phase \"registered\" comes before test has its "
+         "parameter tree: test has it after the state 4 of the start-up (give the step a later "
+         "phase, or \"run\")"},
+        {R"({ "phase": 17, "set": { "Demo.In": { "value": 1 } } })", "",
+         "t.json: step 1: \"phase\": a \"set\" in phase 17 comes before test has its"},
+        {R"({ "command": "restart", "freshTree": true },
+            { "phase": 3, "set": { "Demo.In": { "value": 1 } } })",
+         "", "t.json: step 2: \"phase\": a \"set\" in phase 3 comes before test has its"},
+        {R"({ "set": { "Demo.In": { "value": 1 } } })", R"("startUp": [3, 17, 5, 11],)",
+         "t.json: step 1: \"set\": test never has its parameter tree in this life: test has it "
+         "after the state 4 of the start-up, which \"startUp\" lacks"},
         // An expectation the node can never meet, as a setting it cannot take.
         {R"({ "expect": { "Demo.Out": { "text": "x" } } })", "",
          "t.json: step 1: expect \"Demo.Out\": the parameter can never meet this expectation "
@@ -739,12 +752,49 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
                   std::string::npos)
             << error.what();
     }
+    // The test program's parameters, each a node that holds a number.
+    const struct {
+        const char* options;
+        const char* message;
+    } parameters[] = {
+        {R"("output": "Demo.Label")",
+         "t.json: testProgram \"output\" \"Demo.Label\": a text node; the test program reads and "
+         "writes a number there"},
+        {R"("changeCounter": "Demo.Label")",
+         "t.json: testProgram \"changeCounter\" \"Demo.Label\": a text node; the test program"},
+        {R"("input": "Demo")",
+         "t.json: testProgram \"input\" \"Demo\": a structure node, which holds no number; name "
+         "its leaves: "},
+        {R"("savedFile": "s.txt", "restoredOutput": "Demo.Unit")",
+         "t.json: testProgram \"restoredOutput\" \"Demo.Unit\": a choice node, which holds no "
+         "number"},
+        {R"("output": "Demo.Outt")",
+         "t.json: testProgram \"output\" \"Demo.Outt\": no such parameter in the tree"},
+    };
+    for (const auto& c : parameters) {
+        SCOPED_TRACE(c.options);
+        try {
+            sim::runScenario(sim::parseScenario(
+                std::string(R"({ "tree": "tree.json", "testProgram": { "useTree": true, )") +
+                    c.options + " }, \"steps\": [] }",
+                kExampleFolder, "t.json"));
+            ADD_FAILURE() << "ran";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
     sim::Scenario outputs = scenarioWith("");
     outputs.outputs.push_back("Demo.Nothing");
     EXPECT_THROW(sim::runScenario(outputs), sim::ScenarioError);
     sim::Scenario missingTree = scenarioWith("");
-    missingTree.treeFile = "/nonexistent/tree.json";
-    EXPECT_THROW(sim::runScenario(missingTree), sim::ScenarioError);
+    missingTree.treeFile = "/nonexistent/tree\n.json";
+    try {
+        sim::runScenario(missingTree);
+        ADD_FAILURE() << "ran on a tree that is not there";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "t.json: \"tree\": cannot read \"/nonexistent/tree\\u000a.json\"");
+    }
     sim::Scenario folderTree = scenarioWith("");
     folderTree.treeFile = kExampleFolder + "/data";
     try {
