@@ -1059,6 +1059,114 @@ TEST_F(ScenarioRunnerTest, WorkFolderIsEmptyWithoutABasePathAndNeverCopiesItsOwn
     EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the temporary folder is removed";
 }
 
+// Trace level 7 adds the detail points to what level 6 writes: a line of the client library for
+// every second of the one-second alarm that virtual time passes, and the detail of the start-up
+// also in a run whose time never moves.
+TEST_F(ScenarioRunnerTest, TraceLevelSevenAddsTheDetailPoints) {
+    const auto traceLines = [this](const std::string& steps, uint32_t level) {
+        sim::RunSettings settings;
+        settings.traceLog = scratch.pathOf("level" + std::to_string(level) + "-" +
+                                           std::to_string(steps.size()) + ".trace");
+        settings.traceLevel = level;
+        EXPECT_EQ(sim::runScenario(sim::parseScenario(R"({ "steps": [ )" + steps + " ] }",
+                                                      kExampleFolder, "t.json"),
+                                   settings)
+                      .exitCode(),
+                  sim::kExitPassed);
+        std::ifstream file(settings.traceLog);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    const auto ofLevelSeven = [](const std::vector<std::string>& lines, const char* id) {
+        return std::count_if(lines.begin(), lines.end(), [id](const std::string& line) {
+            const size_t at = line.find(" id=0x");
+            const size_t end = line.find(' ', at + 1);
+            return at != std::string::npos && line[end - 1] == '7' &&
+                   (id == nullptr || line.substr(at + 4, end - at - 4) == id);
+        });
+    };
+    const std::vector<std::string> still6 = traceLines("", 6);
+    const std::vector<std::string> still7 = traceLines("", 7);
+    const std::vector<std::string> advanced7 = traceLines(R"({ "advance": 5 })", 7);
+    EXPECT_EQ(ofLevelSeven(still6, nullptr), 0);
+    EXPECT_GT(ofLevelSeven(still7, nullptr), 0) << "the start-up's detail at time 0";
+    EXPECT_EQ(still7.size() - still6.size(), static_cast<size_t>(ofLevelSeven(still7, nullptr)))
+        << "level 7 only adds";
+    EXPECT_EQ(ofLevelSeven(still7, "0xc0337"), 0);
+    EXPECT_EQ(ofLevelSeven(advanced7, "0xc0337"), 5) << "one a second of the alarm";
+    EXPECT_EQ(advanced7.size() - still7.size(), 5u);
+}
+
+// A second shutdown step runs the whole shutdown again: the command, the program's shutdown (its
+// code 25, the saved file written anew), the state 13 answered and the supervision cleared; the
+// end of the life sends none.
+TEST_F(ScenarioRunnerTest, ASecondShutdownStepRunsTheWholeShutdownAgain) {
+    const auto shutdown = [](const char* value, const char* saved) {
+        return std::string(R"({ "set": { "Demo.Out": { "value": )") + value +
+               R"(, "change": false } }, "command": "shutdown",
+            "events": { "inOrder": [ { "kind": "Command", "value": 20 },
+                                     { "kind": "Code", "value": 25 },
+                                     { "kind": "StateReply", "value": 0, "detail": 13 },
+                                     { "kind": "SupervisionCleared" } ] },
+            "files": { "saved.txt": { "bytes": ")" +
+               saved + R"(" } } })";
+    };
+    const sim::RunResult result =
+        runCompleted(scenarioWith(shutdown("5", "350a") + ", " + shutdown("7", "370a")));
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(result.checks.size(), 4u);
+    EXPECT_TRUE(failedChecks(result).empty()) << failedChecks(result).front();
+    EXPECT_EQ(std::count_if(result.events.begin(), result.events.end(),
+                            [](const sim::Event& event) {
+                                return event.kind == sim::EventKind::Command && event.value == 20;
+                            }),
+              2);
+}
+
+// A setting waits for the program's tree, which the test program has after state 4 and a later
+// life has from its start unless it asked for a fresh one.
+TEST_F(ScenarioRunnerTest, SettingsRunFromThePhaseThatHasTheTree) {
+    const sim::RunResult result = runCompleted(scenarioWith(R"(
+        { "phase": 4, "set": { "Demo.In": { "value": 2, "change": false } } },
+        { "command": "restart" },
+        { "phase": "registered", "set": { "Demo.In": { "value": 3, "change": false } } },
+        { "command": "restart", "freshTree": true },
+        { "phase": 5, "set": { "Demo.In": { "value": 4, "change": false } } },
+        { "command": "cycle", "expect": { "Demo.Out": { "value": 8 } } })"));
+    EXPECT_EQ(result.lives, 3u);
+    EXPECT_TRUE(failedChecks(result).empty()) << failedChecks(result).front();
+}
+
+// A base folder whose name is too long for the system is refused naming the key and the folder,
+// quoted and cut, and why.
+TEST_F(ScenarioRunnerTest, ABaseFolderOfATooLongNameIsRefusedNamingIt) {
+    const std::string name(300, 'b');
+    const struct {
+        const char* keep;
+        std::string message;
+    } cases[] = {
+        {"false", "t.json: \"basePath\": no folder " + sim::quoted(scratch.path() + "/" + name) +
+                      " (relative to the scenario's folder) (File name too long)"},
+        {"true", "t.json: \"basePath\": cannot make " +
+                     sim::quoted(scratch.path() + "/" + name + "/") + " (File name too long)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keep);
+        try {
+            sim::runScenario(sim::parseScenario(
+                R"({ "selfInfo": { "basePath": ")" + name + R"(" }, "keepFiles": )" + c.keep + " }",
+                scratch.path(), "t.json"));
+            ADD_FAILURE() << "ran";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    EXPECT_EQ(scratch.temporariesLeft(), 0u);
+}
+
 TEST_F(ScenarioRunnerTest, LongAdvanceKeepsOneEventPerStretchOfArmings) {
     const sim::Scenario scenario = scenarioWith(
         R"({ "advance": 3600, "events": { "absent": [ { "kind": "SupervisionExpired" } ] } })");
