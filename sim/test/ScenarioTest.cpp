@@ -565,6 +565,27 @@ TEST(ScenarioTest, EchoedTokensAndPlacesAreCutAsNamesAre) {
          "s.json: \"" + std::string(120, 'a') + "\"... (80 more bytes): \"" +
              std::string(120, 'a') + "\"... (80 more bytes): named twice"},
     };
+    // Two levels whose escaped names, each within a name's length, make a long place.
+    std::string escapes;
+    std::string escaped;
+    for (int i = 0; i < 40; ++i) {
+        escapes += "\\u001b";
+        escaped += "\\u001b";
+    }
+    const std::string escapedPlace = "\"" + escaped + "\"";
+    const std::string twoEscapedLevels =
+        R"({ ")" + escapes + R"(": { ")" + escapes + R"(": { "k": 1, "k": 2 } } })";
+    EXPECT_THROW(
+        {
+            try {
+                parseScenario(twoEscapedLevels, "/nowhere", "s.json");
+            } catch (const sim::ScenarioError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "s.json: " + escapedPlace + " " + escapedPlace + ": \"k\": named twice");
+                throw;
+            }
+        },
+        sim::ScenarioError);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.substr(0, 80));
         try {
