@@ -1126,6 +1126,31 @@ TEST_F(ScenarioRunnerTest, ASecondShutdownStepRunsTheWholeShutdownAgain) {
               2);
 }
 
+// Paths are taken as the paths they name, through folders that are not there: the files laid out,
+// the checks and the saved file meet below the base path; a start text of 31 bytes, the longest
+// the framework takes, reaches the system manager whole.
+TEST_F(ScenarioRunnerTest, PathsNameTheirFilesAndTheLongestStartTextGoesWhole) {
+    const std::string text31 = "1234567890123456789012345678901";
+    const sim::RunResult result = runCompleted(sim::parseScenario(
+        R"({ "tree": "tree.json", "selfInfo": { "basePath": "data/" },
+             "testProgram": { "useTree": true, "savedFile": "no/../saved.txt",
+                              "restoredOutput": "Demo.Restored", "startText": ")" +
+            text31 + R"(" },
+             "files": { "none/../a.txt": { "text": "a" } },
+             "steps": [
+               { "write": { "x//y/../../b.txt": { "text": "b" } },
+                 "files": { "a.txt": { "exists": true }, "gone/../b.txt": { "size": 1 } },
+                 "events": { "inOrder": [ { "kind": "StartText", "detail": 31, "text": ")" +
+            text31 + R"(" } ] } },
+               { "set": { "Demo.Out": { "value": 6, "change": false } }, "command": "restart",
+                 "files": { "saved.txt": { "bytes": "360a" }, "none": { "exists": false },
+                            "no": { "exists": false } } } ] })",
+        kExampleFolder, "t.json"));
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(result.checks.size(), 6u);
+    EXPECT_TRUE(failedChecks(result).empty()) << failedChecks(result).front();
+}
+
 // A setting waits for the program's tree, which the test program has after state 4 and a later
 // life has from its start unless it asked for a fresh one.
 TEST_F(ScenarioRunnerTest, SettingsRunFromThePhaseThatHasTheTree) {
