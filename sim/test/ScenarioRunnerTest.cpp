@@ -12,6 +12,7 @@
 #include "FbDo.h"
 #include "HostService.h"
 #include "HostTree.h"
+#include "ProgramRun.h"
 #include "RunnerCommandLine.h"
 #include "ScenarioChecks.h"
 #include "ScenarioFields.h"
@@ -1098,6 +1099,27 @@ TEST_F(ScenarioRunnerTest, TraceLevelSevenAddsTheDetailPoints) {
     EXPECT_EQ(ofLevelSeven(still7, "0xc0337"), 0);
     EXPECT_EQ(ofLevelSeven(advanced7, "0xc0337"), 5) << "one a second of the alarm";
     EXPECT_EQ(advanced7.size() - still7.size(), 5u);
+
+    // Vesk-Prog's own detail: several hundred lines for a start-up and a shutdown alone.
+    const std::string scenario = scratch.pathOf("vesk.json");
+    std::ofstream(scenario) << R"({ "program": "Vesk-Prog", "selfInfo": { "asName": "VeskAS" },
+        "tree": ")" << REPOSITORY_DIR
+                            << R"(/examples/vesk/tree.json", "steps": [] })";
+    std::vector<std::string> vesk[2];
+    for (const uint32_t level : {6u, 7u}) {
+        const std::string log = scratch.pathOf("vesk" + std::to_string(level) + ".trace");
+        const ProgramRun run = runProgram(
+            VESK_PROG, {scenario, "--trace", log, "--trace-level", std::to_string(level)}, scratch,
+            "vesk" + std::to_string(level));
+        EXPECT_EQ(run.status, 0) << run.errors;
+        std::ifstream file(log);
+        for (std::string line; std::getline(file, line);) {
+            vesk[level - 6].push_back(line);
+        }
+    }
+    EXPECT_EQ(ofLevelSeven(vesk[0], nullptr), 0);
+    EXPECT_GT(ofLevelSeven(vesk[1], nullptr), 300);
+    EXPECT_EQ(vesk[1].size() - vesk[0].size(), static_cast<size_t>(ofLevelSeven(vesk[1], nullptr)));
 }
 
 // A second shutdown step runs the whole shutdown again: the command, the program's shutdown (its
