@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "DefaultIgnorables.h"
 #include "FormatCharacters.h"
 
 namespace sim {
 namespace {
 
-constexpr size_t kLongestQuotedName = 120;
 constexpr size_t kLongestEchoedText = 400;
 
 // One character of a text, or one byte that is not part of well-formed UTF-8 (length 1,
@@ -58,18 +58,25 @@ Unit unitAt(const std::string& text, size_t at) {
     return Unit{length, code, true};
 }
 
-// A character of the general category Cf (FormatCharacters.h).
-bool isFormatCharacter(char32_t code) {
+// Whether `code` lies in one of the ordered `ranges`.
+template <size_t Count>
+bool inRanges(const CodePointRange (&ranges)[Count], char32_t code) {
     const auto after = std::upper_bound(
-        std::begin(kFormatCharacters), std::end(kFormatCharacters), code,
+        std::begin(ranges), std::end(ranges), code,
         [](char32_t value, const CodePointRange& range) { return value < range.first; });
-    return after != std::begin(kFormatCharacters) && code <= std::prev(after)->last;
+    return after != std::begin(ranges) && code <= std::prev(after)->last;
+}
+
+// A character that does not show: of the general category Cf (FormatCharacters.h) or a
+// default-ignorable code point (DefaultIgnorables.h).
+bool isInvisible(char32_t code) {
+    return inRanges(kFormatCharacters, code) || inRanges(kDefaultIgnorables, code);
 }
 
 // Characters that would act on the terminal or the line, or not show, rather than show.
 bool isControl(char32_t code) {
     return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 || code == 0x2029 ||
-           isFormatCharacter(code);
+           isInvisible(code);
 }
 
 // Appends `code` as \u and four hexadecimal digits, a code point above U+FFFF as the two of
@@ -151,16 +158,21 @@ std::string echoed(const std::string& text) {
     return cut.text + cut.note;
 }
 
+std::string cutToken(const std::string& token) {
+    const Cut cut = escapedUpTo(token, kLongestQuotedName, false);
+    return cut.text + cut.note;
+}
+
 std::string printable(const std::string& line) {
     return escapedUpTo(line, line.size(), false).text;
 }
 
-std::string withoutFormatCharacters(const std::string& text) {
+std::string withoutInvisibleCharacters(const std::string& text) {
     std::string kept;
     kept.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
         const Unit unit = unitAt(text, at);
-        if (!unit.wellFormed || !isFormatCharacter(unit.code)) {
+        if (!unit.wellFormed || !isInvisible(unit.code)) {
             kept.append(text, at, unit.length);
         }
         at += unit.length;

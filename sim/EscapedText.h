@@ -1,10 +1,12 @@
 // The one way the runner echoes a text (a program's, a scenario's or a file's bytes) in its
 // report and messages, so that every echoed text reads back unambiguously on one line:
 //  - a backslash is written \\ and a double quote \";
-//  - a control character (U+0000 to U+001F, U+007F, U+0080 to U+009F), a format character
-//    (the general category Cf, FormatCharacters.h: the invisible ones such as U+00AD, U+200B to
-//    U+200F, U+2060 to U+2064, U+FEFF, and the bidirectional controls U+202A to U+202E and
-//    U+2066 to U+2069) and the line and paragraph separators (U+2028, U+2029) are written \u and
+//  - a control character (U+0000 to U+001F, U+007F, U+0080 to U+009F), an invisible character
+//    (a format character, of the general category Cf, FormatCharacters.h: U+00AD, U+200B to
+//    U+200F, U+2060 to U+2064, U+FEFF, the bidirectional controls U+202A to U+202E and U+2066
+//    to U+2069; or a default-ignorable code point, DefaultIgnorables.h: U+034F, U+3164, the
+//    variation selectors U+FE00 to U+FE0F, ...) and the line and paragraph separators (U+2028,
+//    U+2029) are written \u and
 //    four lower-case hexadecimal digits ("\u000a"), one above U+FFFF as the two of its UTF-16
 //    surrogate pair, as JSON writes it (U+E0001 "\udb40\udc01");
 //  - a byte that is not part of well-formed UTF-8 (an overlong form, a surrogate, a code point
@@ -16,9 +18,13 @@
 // as one), and "... (N more bytes)" follows, N the bytes of the text left out ("1 more byte").
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sim {
+
+// The most bytes of a name, path or token a message quotes before it cuts it.
+constexpr size_t kLongestQuotedName = 120;
 
 // `text` escaped by the rule above, whole.
 std::string escaped(const std::string& text);
@@ -30,6 +36,10 @@ std::string quotedText(const std::string& text);
 // as above.
 std::string quoted(const std::string& name);
 
+// A token of the scenario as a message echoes it unquoted (a number as the file writes it, a
+// place): printable (below), at most its first 120 bytes, cut as above.
+std::string cutToken(const std::string& token);
+
 // A text of the program or the run (an event's, a fatal stop's, why a run did not complete):
 // escaped, at most its first 400 bytes, cut as above.
 std::string echoed(const std::string& text);
@@ -39,8 +49,8 @@ std::string echoed(const std::string& text);
 // escaped texts within). For report lines and messages.
 std::string printable(const std::string& line);
 
-// `text` without its format characters (the rule above; bytes outside well-formed UTF-8 kept):
+// `text` without its invisible characters (the rule above; bytes outside well-formed UTF-8 kept):
 // the text as it reads, for comparing names.
-std::string withoutFormatCharacters(const std::string& text);
+std::string withoutInvisibleCharacters(const std::string& text);
 
 }  // namespace sim

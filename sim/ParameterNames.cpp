@@ -29,10 +29,10 @@ void collectNames(FbDoNode node, bool numbersOnly, std::vector<std::string>& nam
     }
 }
 
-// `text` as it reads to compare: its letters in lower case, its invisible (format) characters
+// `text` as it reads to compare: its letters in lower case, its invisible characters
 // left out.
 std::string comparable(const std::string& text) {
-    std::string result = withoutFormatCharacters(text);
+    std::string result = withoutInvisibleCharacters(text);
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;

@@ -24,7 +24,7 @@ std::vector<std::string> numberNames(FbDoNode node);
 // The first `most` of `names`, separated by ", ", and "and N more" when there are more.
 std::string someNames(const std::vector<std::string>& names, size_t most = 5);
 
-// Up to `most` names of `names` nearest to `wanted`, letter case and invisible (format)
+// Up to `most` names of `names` nearest to `wanted`, letter case and invisible
 // characters aside (EscapedText.h): the names `wanted` reads as, if any; else when names end in
 // ".<wanted>", those; else the names at the least edit distance (insertions, deletions and
 // replacements) from `wanted` or from its last component (0 for a name that shares it), when

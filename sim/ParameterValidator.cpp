@@ -1,6 +1,7 @@
 #include "ParameterValidator.h"
 
 #include <cmath>
+#include <utility>
 
 #include "ParameterNames.h"
 #include "ScenarioChecks.h"
@@ -124,15 +125,22 @@ ParameterValidator::ParameterValidator(const Scenario& scenario, const host::Hos
 void ParameterValidator::validate() const {
     for (const std::string& path : myScenario.outputs) {
         require(myScenario.file + ": \"outputs\"", path);
-        requireNumber(myScenario.file + ": \"outputs\"", path);
+        requireNumber(myScenario.file + ": \"outputs\"", path, "the cycle table records numbers");
     }
     const TestAddressSpaceOptions& test = myScenario.testProgram;
-    if (test.useTree) {
-        for (const std::string& path :
-             {test.input, test.output, test.changeCounter, test.restoredOutput}) {
-            if (!path.empty()) {
-                require(myScenario.file + ": \"testProgram\"", path);
-            }
+    if (!test.useTree) {
+        return;
+    }
+    const std::pair<const char*, const std::string&> parameters[] = {
+        {"input", test.input},
+        {"output", test.output},
+        {"changeCounter", test.changeCounter},
+        {"restoredOutput", test.restoredOutput}};
+    for (const auto& [key, path] : parameters) {
+        if (!path.empty()) {
+            const std::string place = myScenario.file + ": testProgram \"" + key + "\"";
+            require(place, path);
+            requireNumber(place, path, "the test program reads and writes a number there");
         }
     }
 }
@@ -158,11 +166,11 @@ FbDoNode ParameterValidator::require(const std::string& place, const std::string
                         didYouMean(nearestNames(path, *myNames)));
 }
 
-void ParameterValidator::requireNumber(const std::string& place, const std::string& path) const {
+void ParameterValidator::requireNumber(const std::string& place, const std::string& path,
+                                       const char* use) const {
     const FbDoNodeKind kind = myTree.kind(path);
     if (kind == kFbDoText) {
-        throw ScenarioError(place + " " + quoted(path) +
-                            ": a text node; the cycle table records numbers");
+        throw ScenarioError(place + " " + quoted(path) + ": a text node; " + use);
     }
     if (kind == kFbDoStructure || kind == kFbDoChoice) {
         throw ScenarioError(place + " " + quoted(path) + ": a " + host::kindName(kind) +

@@ -20,7 +20,8 @@ class ParameterValidator {
     // `scenario` and `tree` must outlive the validator.
     ParameterValidator(const Scenario& scenario, const host::HostTree& tree);
 
-    // The names the scenario gives outside its steps ("outputs", "testProgram").
+    // The names the scenario gives outside its steps ("outputs"; the parameters of "testProgram",
+    // each a node that holds a number, when it uses the tree).
     void validate() const;
     // The names and settings of one step ("set", "expect").
     void validateStep(const Step& step) const;
@@ -28,8 +29,9 @@ class ParameterValidator {
   private:
     // The node of `path`; refuses a name the tree lacks, offering the nearest names it has.
     FbDoNode require(const std::string& place, const std::string& path) const;
-    // Refuses a node of `path` that holds no number (a structure, a choice, a text).
-    void requireNumber(const std::string& place, const std::string& path) const;
+    // Refuses a node of `path` that holds no number (a structure, a choice, a text); `use` says,
+    // for a text node, what needs the number.
+    void requireNumber(const std::string& place, const std::string& path, const char* use) const;
     void validateSetting(const std::string& place, const InputSetting& input) const;
     // Refuses an expectation the node of its path can never meet (a value of a structure, a
     // choice of a text node, ...).

@@ -15,9 +15,11 @@ const char kVeskProgram[] = "Vesk-Prog";
 const char kCalorantProgram[] = "Calorant-Prog";
 const char kTestProgram[] = "test";
 
-// The state that starts the tree (FbDO), and the one in which Vesk-Prog takes it (create).
+// The state that starts the tree (FbDO), the one in which Vesk-Prog takes it (create), and the
+// one that loads the parameters (the parameter service, which makes the tree too).
 constexpr uint32_t kTreeStartState = 4;
 constexpr uint32_t kTreeTakenState = 16;
+constexpr uint32_t kLoadParametersState = 17;
 
 // The groups Vesk-Prog fetches from the root (measurement/src/Vesk.cpp).
 const RootLayout kVeskLayout{kVeskProgram,
@@ -70,6 +72,31 @@ std::string stateList(const std::vector<uint32_t>& states) {
     return text;
 }
 
+// The states of the start-up of which the first makes the parameter tree of `program` in its
+// first life (empty: none does).
+std::vector<uint32_t> settingStates(const Scenario& scenario, const std::string& program) {
+    if (program == kVeskProgram || program == kCalorantProgram) {
+        return {kLoadParametersState, kTreeStartState};
+    }
+    if (program == kTestProgram && scenario.testProgram.useTree) {
+        return {kTreeStartState};
+    }
+    return {};
+}
+
+// The rank of the first phase after the first of `states` in the start-up `startUp` (the
+// largest rank when it has none of them).
+size_t firstRankAfter(const std::vector<uint32_t>& states, const std::vector<uint32_t>& startUp) {
+    size_t rank = std::numeric_limits<size_t>::max();
+    for (uint32_t state : states) {
+        const auto found = std::find(startUp.begin(), startUp.end(), state);
+        if (found != startUp.end()) {
+            rank = std::min(rank, 3 + static_cast<size_t>(found - startUp.begin()));
+        }
+    }
+    return rank;
+}
+
 }  // namespace
 
 void requireTree(const Scenario& scenario, const std::string& program) {
@@ -116,6 +143,46 @@ void checkCyclePhase(const Scenario& scenario, const std::string& program, const
                         phaseName(step.phase) + " comes before " + program +
                         " has its tree, and the program stops: " + after +
                         " (give the step a later phase, or \"run\")");
+}
+
+SettingPhases::SettingPhases(const Scenario& scenario, const std::string& program)
+    : myScenario(scenario), myProgram(program) {}
+
+void SettingPhases::check(const Step& step) {
+    const std::vector<uint32_t> states = settingStates(myScenario, myProgram);
+    const bool knownProgram =
+        myProgram == kVeskProgram || myProgram == kCalorantProgram || myProgram == kTestProgram;
+    if (!step.inputs.empty() && knownProgram && !myTreeKept) {
+        refuseEarlySetting(step, states);
+    }
+    if (step.command && step.command->isRestart()) {
+        myTreeKept = !states.empty() && !step.freshTree;
+    }
+}
+
+void SettingPhases::refuseEarlySetting(const Step& step,
+                                       const std::vector<uint32_t>& states) const {
+    const std::string place = myScenario.file + ": step " + std::to_string(step.number);
+    if (states.empty()) {
+        throw ScenarioError(place +
+                            ": \"set\": the test program has no parameter tree without "
+                            "\"useTree\" in \"testProgram\"");
+    }
+    const size_t rank = firstRankAfter(states, myScenario.startUpStates);
+    const std::string after = myProgram + " has it after " +
+                              (states.size() > 1 ? "the first of the states " + stateList(states)
+                                                 : "the state " + stateList(states)) +
+                              " of the start-up";
+    if (rank == std::numeric_limits<size_t>::max()) {
+        throw ScenarioError(place + ": \"set\": " + myProgram +
+                            " never has its parameter tree in this life: " + after +
+                            ", which \"startUp\" lacks");
+    }
+    if (step.phase.rank < rank) {
+        throw ScenarioError(place + ": \"phase\": a \"set\" in phase " + phaseName(step.phase) +
+                            " comes before " + myProgram + " has its parameter tree: " + after +
+                            " (give the step a later phase, or \"run\")");
+    }
 }
 
 void checkTreeFitsProgram(const Scenario& scenario, const std::string& program,

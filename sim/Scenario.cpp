@@ -15,6 +15,7 @@
 #include "SysManProtocol.h"
 #include "TreeLayouts.h"
 #include "WorkFolder.h"
+#include "libSysman.h"
 
 namespace sim {
 namespace {
@@ -98,38 +99,79 @@ std::vector<uint8_t> cycleData(const JsonFields& fields, const char* key) {
     return bytes;
 }
 
-// A path below the base path: relative, without "..".
-std::string relativeFile(const JsonFields& fields, const std::string& path) {
-    const bool escapes = path.empty() || path.front() == '/' || path == ".." ||
-                         path.rfind("../", 0) == 0 || path.find("/../") != std::string::npos ||
-                         (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0);
-    if (escapes) {
-        fields.fail(path, "a file must lie below the base path");
+// A path of the scenario below the base path, as it names it: lexically normal (".", ".." and
+// repeated slashes taken out, "d/../a.txt" is "a.txt"); `*problem` says why it is refused ("" when
+// it is not): an absolute path, or one that leads out of the base path.
+std::string belowBasePath(const std::string& path, std::string* problem) {
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    const bool leaves =
+        path.empty() || path.front() == '/' || normal == ".." || normal.rfind("../", 0) == 0;
+    *problem = leaves ? "must lie below the base path" : "";
+    return normal;
+}
+
+// A file below the base path, its path lexically normal (belowBasePath); `key` and `path` name it
+// in the refusal of a path that leaves the base path or names a folder ("a.txt/").
+std::string fileBelowBasePath(const JsonFields& fields, const std::string& key,
+                              const std::string& path) {
+    std::string problem;
+    const std::string normal = belowBasePath(path, &problem);
+    problem = problem.empty() ? problem : "a file " + problem;
+    if (problem.empty() && (normal == "." || normal.back() == '/')) {
+        problem = "names a folder, not a file";
     }
-    return path;
+    if (!problem.empty()) {
+        fields.fail(key, (key == path ? "" : sim::quoted(path) + ": ") + problem);
+    }
+    return normal;
 }
 
 // The files of one "files" or "write" object, or of a step's file checks: each path must lie below
-// the base path, and two paths may not name one file ("a.txt" and "./a.txt").
+// the base path and name a file, and two paths may not name one file ("a.txt" and "./a.txt"); the
+// files an object lays out may not lie in one another ("d" and "d/e").
 class FileNames {
   public:
-    // `files` names the object in messages and must outlive this.
-    explicit FileNames(const JsonFields& files) : myFiles(files) {}
+    // `files` names the object in messages and must outlive this; `laidOut`: the object writes
+    // its files.
+    FileNames(const JsonFields& files, bool laidOut) : myFiles(files), myLaidOut(laidOut) {}
 
-    // `path`, checked; refuses a path that names the file of an earlier one.
+    // `path` as the file's lexically normal path, checked.
     std::string add(const std::string& path) {
-        const std::string file = relativeFile(myFiles, path);
-        const std::string normal = std::filesystem::path(file).lexically_normal().string();
+        const std::string normal = fileBelowBasePath(myFiles, path, path);
         const auto [earlier, added] = myPaths.emplace(normal, path);
         if (!added) {
             myFiles.fail(path, "names the same file as " + sim::quoted(earlier->second));
         }
-        return file;
+        if (myLaidOut) {
+            refuseFileInFile(path, normal);
+        }
+        return normal;
     }
 
   private:
+    // Refuses a file `normal` (given as `path`) in a folder that another path of the object names
+    // as a file, or that another path's folder is.
+    void refuseFileInFile(const std::string& path, const std::string& normal) {
+        const auto folder = myFolders.find(normal);
+        if (folder != myFolders.end()) {
+            myFiles.fail(path, "is the folder of " + sim::quoted(folder->second) +
+                                   ", which cannot be a file as well");
+        }
+        for (size_t slash = normal.find('/'); slash != std::string::npos;
+             slash = normal.find('/', slash + 1)) {
+            const auto file = myPaths.find(normal.substr(0, slash));
+            if (file != myPaths.end()) {
+                myFiles.fail(path, "lies in " + sim::quoted(file->second) +
+                                       ", which is a file of these as well");
+            }
+            myFolders.emplace(normal.substr(0, slash), path);
+        }
+    }
+
     const JsonFields& myFiles;
-    std::map<std::string, std::string> myPaths;  // the lexically normal path -> the one given
+    bool myLaidOut;
+    std::map<std::string, std::string> myPaths;    // the lexically normal path -> the one given
+    std::map<std::string, std::string> myFolders;  // a folder of a file -> the path given
 };
 
 SelfInfoSettings readSelfInfo(const JsonFields& fields) {
@@ -139,6 +181,11 @@ SelfInfoSettings readSelfInfo(const JsonFields& fields) {
     self.mode = static_cast<uint32_t>(fields.whole("mode", kMaxU32, self.mode));
     self.parPrefix = fields.text("parPrefix", self.parPrefix);
     self.parDir = fields.text("parDir", self.parDir);
+    std::string problem;
+    belowBasePath(self.parDir, &problem);
+    if (!self.parDir.empty() && !problem.empty()) {
+        fields.fail("parDir", "the parameter folder " + problem);
+    }
     self.asName = fields.text("asName", self.asName);
     self.basePath = fields.text("basePath", self.basePath);
     self.parText = fields.text("parText", self.parText);
@@ -162,9 +209,21 @@ TestAddressSpaceOptions readTestProgram(const JsonFields& fields) {
         fields.signedWhole("failCode", std::numeric_limits<int32_t>::min(),
                            std::numeric_limits<int32_t>::max(), options.failCode));
     options.startText = fields.text("startText", options.startText);
+    if (options.startText.size() > kSysManMaxStartText) {
+        fields.fail("startText", "must be at most " + std::to_string(kSysManMaxStartText) +
+                                     " bytes, as the start text the framework takes (" +
+                                     std::to_string(options.startText.size()) + " given)");
+    }
     options.changeCounter = fields.text("changeCounter");
-    options.savedFile = fields.text("savedFile");
+    if (fields.has("savedFile")) {
+        options.savedFile = fileBelowBasePath(fields, "savedFile", fields.text("savedFile"));
+    }
     options.restoredOutput = fields.text("restoredOutput");
+    if (fields.has("savedFile") && (!options.useTree || options.restoredOutput.empty())) {
+        fields.fail("savedFile",
+                    "needs \"useTree\" and a \"restoredOutput\" that the next life reads the "
+                    "saved value into");
+    }
     return options;
 }
 
@@ -288,7 +347,7 @@ InputSetting readSetting(const JsonFields& fields, const std::string& path) {
     input.path = path;
     if (fields.has("value")) {
         input.value = settingValue(fields, &input.flagValue);
-        input.valueText = fields.at("value").dump();
+        input.valueText = cutToken(fields.at("value").dump());
     }
     if (fields.has("text")) {
         input.text = fields.text("text");
@@ -480,7 +539,7 @@ std::vector<FileContent> readFileContents(const JsonFields& owner, const char* k
         return contents;
     }
     const JsonFields files = owner.object(key);
-    FileNames names(files);
+    FileNames names(files, true);
     for (const auto& [path, spec] : owner.at(key).items()) {
         const JsonFields fields(spec, owner.file(), files.place() + " " + sim::quoted(path));
         fields.allowOnly({"text", "hex", "from"});
@@ -517,7 +576,7 @@ std::vector<FileCheck> readFileChecks(const JsonFields& step) {
         return checks;
     }
     const JsonFields files = step.object("files");
-    FileNames names(files);
+    FileNames names(files, false);
     for (const auto& [path, spec] : step.at("files").items()) {
         const JsonFields fields(spec, step.file(), files.place() + " " + sim::quoted(path));
         fields.allowOnly({"exists", "size", "offset", "bytes"});
@@ -826,7 +885,7 @@ Scenario parseScenario(const std::string& text, const std::string& folder,
     try {
         document = json::parse(text);
     } catch (const json::exception& error) {
-        throw ScenarioError(file + ": invalid JSON: " + error.what());
+        throw ScenarioError(jsonReaderError(file, error));
     }
     return readScenario(document, folder, file, std::move(written));
 }
@@ -877,7 +936,7 @@ void streamSteps(const Scenario& scenario,
         const json rest = json::parse(file, pick);  // the root without its members
         static_cast<void>(rest);
     } catch (const json::exception& error) {
-        throw ScenarioError(scenario.file + ": invalid JSON: " + error.what());
+        throw ScenarioError(jsonReaderError(scenario.file, error));
     }
 }
 
@@ -907,7 +966,7 @@ Scenario loadScenario(const std::string& path) {
     try {
         document = json::parse(file, skipSteps);
     } catch (const json::exception& error) {
-        throw ScenarioError(path + ": invalid JSON: " + error.what());
+        throw ScenarioError(jsonReaderError(path, error));
     }
     Scenario scenario = readScenario(document, folderOf(path), path, std::move(written));
     scenario.stepsFile = path;

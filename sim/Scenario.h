@@ -61,9 +61,9 @@ constexpr size_t kMaxCycleDataValues = 3;
 
 struct InputSetting {
     std::string path;
-    std::optional<double> value;      // true and false as 1 and 0
-    bool flagValue = false;           // the value was given as true or false
-    std::string valueText;            // the value as the scenario writes it (JSON)
+    std::optional<double> value;  // true and false as 1 and 0
+    bool flagValue = false;       // the value was given as true or false
+    std::string valueText;  // the value as the scenario writes it (JSON), cut as a token (cutToken)
     std::optional<std::string> text;  // UTF-8
     std::optional<uint32_t> choice;
     std::optional<uint32_t> status;
@@ -187,8 +187,8 @@ struct Step {
 };
 
 // The numbers a scenario file writes for the "value" of its steps' settings whose text the JSON
-// reader would not give back ("1.50", "1e3", "18446744073709551616"), as the file writes them:
-// by step number (from 1) and parameter name.
+// reader would not give back ("1.50", "1e3", "18446744073709551616"), as the file writes them (cut
+// as a token is, cutToken): by step number (from 1) and parameter name.
 using WrittenNumbers = std::map<std::pair<size_t, std::string>, std::string>;
 
 struct Scenario {

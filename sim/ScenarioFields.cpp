@@ -29,11 +29,13 @@ int hexDigit(char digit) {
     return -1;
 }
 
-// A place's part for a member named `key`: a word as it is, any other name quoted.
+// A place's part for a member named `key`: a word as it is, any other name (and a word longer
+// than a quoted name may be) quoted, and so cut.
 std::string memberPlace(const std::string& key) {
-    const bool word = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
+    const bool word = !key.empty() && key.size() <= kLongestQuotedName &&
+                      std::all_of(key.begin(), key.end(), [](char c) {
+                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                      });
     return word ? ": " + key : " " + quoted(key);
 }
 
@@ -55,7 +57,7 @@ class DuplicateKeyFinder {
     bool number_unsigned(json::number_unsigned_t) { return element(); }
     bool number_float(json::number_float_t value, const std::string& written) {
         if (inSettingValue() && json(value).dump() != written) {
-            myWrittenNumbers[{myLevels[1].elements, myLevels[3].key}] = written;
+            myWrittenNumbers[{myLevels[1].elements, myLevels[3].key}] = cutToken(written);
         }
         return element();
     }
@@ -154,6 +156,9 @@ class DuplicateKeyFinder {
             tail.insert(0, parts[--last]);
         }
         const size_t left = last - first;
+        if (left == 0) {
+            return whole;  // its parts, each cut as a name is, are all there is
+        }
         return head + " ... (" + std::to_string(left) + (left == 1 ? " level" : " levels") +
                " left out) ... " + withoutLeadingSeparator(tail);
     }
@@ -349,6 +354,27 @@ std::vector<uint8_t> JsonFields::hexBytes(const char* key) const {
 JsonFields JsonFields::object(const char* key, const std::string& place) const {
     return JsonFields(at(key), myFile,
                       place.empty() ? myPlace + (myPlace.empty() ? "" : ": ") + key : place);
+}
+
+std::string jsonReaderError(const std::string& file, const std::exception& error) {
+    std::string message = error.what();
+    // The reader quotes the token it stopped at: "...; last read: '<token>'; expected ..." or
+    // "... parsing '<token>'".
+    for (const char* marker : {"last read: '", "parsing '"}) {
+        const size_t at = message.find(marker);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const size_t start = at + std::string(marker).size();
+        size_t end = message.find("'; expected", start);
+        end = end != std::string::npos ? end : message.rfind('\'');
+        if (end != std::string::npos && end >= start) {
+            message = message.substr(0, start - 1) + quoted(message.substr(start, end - start)) +
+                      message.substr(end + 1);
+        }
+        break;
+    }
+    return file + ": invalid JSON: " + message;
 }
 
 void JsonFields::fail(const std::string& key, const std::string& problem) const {

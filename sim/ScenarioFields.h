@@ -66,6 +66,10 @@ class JsonFields {
     std::string myPlace;
 };
 
+// The refusal of a JSON text (from `file`) the reader `error` stopped at: its message, the token
+// it quotes cut as a name is ("<file>: invalid JSON: ... last read: "<token>"... (N more bytes)").
+std::string jsonReaderError(const std::string& file, const std::exception& error);
+
 // A whole number from 0 to `max` held in `value`: written as one (22), or with a fraction of zero
 // (22.0, 2.2e1) up to 2^53, where a double still holds every whole number; false for anything
 // else.

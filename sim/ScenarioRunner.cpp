@@ -54,20 +54,24 @@ void checkTraceLog(const std::string& path) {
     }
 }
 
-// Refuses a file of the scenario (`key`: "tree", "dictionary") that names a folder, which a file
-// stream opens and reads as empty.
-void refuseFolder(const Scenario& scenario, const char* key, const std::string& path) {
+// Refuses a file of the scenario (`key`: "tree", "dictionary"; "" none) that names a folder,
+// which a file stream opens and reads as empty, or that this process may not read (looked at
+// without opening it, which would wait on a FIFO).
+void refuseUnreadable(const Scenario& scenario, const char* key, const std::string& path) {
+    const std::string place = scenario.file + ": \"" + key + "\": ";
     if (isFolder(path)) {
-        throw ScenarioError(scenario.file + ": \"" + key + "\": " + sim::quoted(path) +
-                            " names a folder, not a file");
+        throw ScenarioError(place + sim::quoted(path) + " names a folder, not a file");
+    }
+    if (!path.empty() && !isReadable(path)) {
+        throw ScenarioError(place + "cannot read " + sim::quoted(path));
     }
 }
 
 // Checks the dictionary, and makes the tree from its model (null when the scenario gives
 // none) to check the names of parameters against; `program` is the one to run.
 std::unique_ptr<host::HostTree> loadFiles(const Scenario& scenario, const std::string& program) {
-    refuseFolder(scenario, "dictionary", scenario.dictionaryFile);
-    refuseFolder(scenario, "tree", scenario.treeFile);
+    refuseUnreadable(scenario, "dictionary", scenario.dictionaryFile);
+    refuseUnreadable(scenario, "tree", scenario.treeFile);
     requireTree(scenario, program);
     if (!scenario.dictionaryFile.empty()) {
         const std::string problem = host::loadTextDictionary(scenario.dictionaryFile);
@@ -100,9 +104,11 @@ std::unique_ptr<StepQueue> checkedSteps(const Scenario& scenario, const std::str
         validator.emplace(scenario, *tree);
         validator->validate();
     }
+    SettingPhases settings(scenario, program);
     return std::make_unique<StepQueue>(scenario, folder.scratchFile("steps"),
                                        [&](const Step& step) {
                                            checkCyclePhase(scenario, program, step);
+                                           settings.check(step);
                                            if (validator) {
                                                validator->validateStep(step);
                                            }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AsInfo.h"
+#include "EscapedText.h"
 #include "HostFramework.h"
 #include "HostKernel.h"
 #include "SysManProtocol.h"
@@ -60,6 +61,9 @@ SystemManager::SystemManager(SystemManagerOptions options)
         record(EventKind::FatalStop, static_cast<uint32_t>(stop.code), 0, stop.message);
     });
     host::setFatalStopAction(host::FatalStopAction::Park);
+    // The stop's line on stderr holds texts of the scenario (the address space's name, its start
+    // text): escaped and cut by the one rule, as the report echoes them.
+    host::setStderrLineFormat(echoed);
     host::setTaskFaultHandler([this](Task, const char* what) {
         record(EventKind::TaskFault, 0, 0, what != nullptr ? what : "");
     });
@@ -75,6 +79,7 @@ SystemManager::~SystemManager() {
     host::setClockAlarmObserver(nullptr);
     host::resetKernel();
     host::setFatalStopObserver(nullptr);
+    host::setStderrLineFormat(nullptr);
     host::setFatalStopAction(host::FatalStopAction::Exit);
 }
 

@@ -1,5 +1,7 @@
 #include "WorkFolder.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,15 @@ std::string makeTemporaryFolder(const std::string& scenarioFile) {
     return pattern;
 }
 
+// Why `path` names no folder: "", or what the system said when it is not only missing ("File name
+// too long").
+std::string whyNoFolder(const std::string& path) {
+    std::error_code error;
+    static_cast<void>(fs::status(path, error));
+    return error && error != std::errc::no_such_file_or_directory ? " (" + error.message() + ")"
+                                                                  : "";
+}
+
 }  // namespace
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -46,6 +57,10 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+bool isReadable(const std::string& path) {
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
 WorkFolder::WorkFolder(const std::string& baseFolder, bool keep, const std::string& scenarioFile)
     : myScenarioFile(scenarioFile), myTemporary(!keep) {
     std::string problem;
@@ -53,13 +68,15 @@ WorkFolder::WorkFolder(const std::string& baseFolder, bool keep, const std::stri
         std::error_code error;
         fs::create_directories(baseFolder, error);
         myPath = withSlash(baseFolder);
-        problem = fs::is_directory(myPath) ? "" : "cannot make " + sim::quoted(myPath);
+        problem =
+            isFolder(myPath) ? "" : "cannot make " + sim::quoted(myPath) + whyNoFolder(myPath);
     } else {
         myPath = withSlash(makeTemporaryFolder(scenarioFile));
         if (!baseFolder.empty()) {
-            problem = fs::is_directory(baseFolder) ? copyBaseFolder(baseFolder)
-                                                   : "no folder " + sim::quoted(baseFolder) +
-                                                         " (relative to the scenario's folder)";
+            problem = isFolder(baseFolder)
+                          ? copyBaseFolder(baseFolder)
+                          : "no folder " + sim::quoted(baseFolder) +
+                                " (relative to the scenario's folder)" + whyNoFolder(baseFolder);
         }
     }
     if (!problem.empty()) {

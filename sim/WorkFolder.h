@@ -16,6 +16,9 @@ namespace sim {
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
 // Whether `path` names a folder (a file stream opens one without complaint, then reads nothing).
 bool isFolder(const std::string& path);
+// Whether `path` names something this process may read; looked at, not opened (an open would
+// wait on a FIFO).
+bool isReadable(const std::string& path);
 
 class WorkFolder {
   public:

@@ -38,20 +38,25 @@ def unicode_version(library, suffix):
     return ".".join(str(part) for part in version[:3])
 
 
-def format_ranges(library, suffix):
-    """The Cf code points as (first, last) ranges, in order."""
-    char_type = getattr(library, "u_charType" + suffix)
-    char_type.restype = ctypes.c_int8
-    char_type.argtypes = [ctypes.c_int32]
+def ranges_where(holds):
+    """The code points for which `holds(code)` is true, as (first, last) ranges, in order."""
     ranges = []
     for code in range(0x110000):
-        if char_type(code) != U_FORMAT_CHAR:
+        if not holds(code):
             continue
         if ranges and ranges[-1][1] == code - 1:
             ranges[-1][1] = code
         else:
             ranges.append([code, code])
     return [tuple(r) for r in ranges]
+
+
+def format_ranges(library, suffix):
+    """The Cf code points as (first, last) ranges, in order."""
+    char_type = getattr(library, "u_charType" + suffix)
+    char_type.restype = ctypes.c_int8
+    char_type.argtypes = [ctypes.c_int32]
+    return ranges_where(lambda code: char_type(code) == U_FORMAT_CHAR)
 
 
 def header(version, ranges):

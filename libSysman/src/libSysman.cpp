@@ -21,7 +21,6 @@ constexpr char kSourcePath[] = "libSysman/src/libSysman";
 constexpr uint32_t kStartMessageCode = 23;
 constexpr uint32_t kAnswerCode = 22;
 constexpr uint32_t kSecondMessageCode = 0;
-constexpr size_t kMaxStartText = 31;
 constexpr uint32_t kAddressSpaceObjectIndex = 1;
 
 // Name of the calling task, kept for the phase.
@@ -133,7 +132,7 @@ void callStartHooks(AsInfo* pAsInfo) {
     if (pAsInfo->hooks.getStartText != nullptr) {
         Tarvo_CheckFatal(pAsInfo->hooks.getStartText(pAsInfo->szStartText, kStartTextSize),
                          pAsInfo);
-        if (strnlen(pAsInfo->szStartText, kStartTextSize) > kMaxStartText) {
+        if (strnlen(pAsInfo->szStartText, kStartTextSize) > kSysManMaxStartText) {
             const BoundedText<kStartTextSize> text(pAsInfo->szStartText);
             TARVO_TRACE(0, kTraceStartTextTooLong, TraceFormat(kTraceArgText, kTraceArgText),
                         AsName(pAsInfo).c_str(), text.c_str());

@@ -5,12 +5,17 @@
 // Everything here runs on the address space's initial task unless a comment says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "AsInfo.h"
 #include "KernelTypes.h"
 
 // ---- Start ---------------------------------------------------------------------------------
+
+// The longest start text (bytes, without its terminator) the program's start-text hook may fill
+// in; a longer one stops the address space in its start.
+constexpr size_t kSysManMaxStartText = 31;
 
 // Creates the address-space block, registers it with the framework and the system manager and
 // runs the command loop; returns only when the block cannot be created. The code range from

@@ -106,6 +106,38 @@ TEST(HealthScenarioTest, ExampleReportsItsChecksumsAfterTheTriggers) {
               (std::vector<Report>{{10.0, 'D', dirSum}, {10.0, 'T', total}, {40.0, 'T', total}}));
 }
 
+// A parameter directory that is missing, empty, or holds only what the checksum leaves out (the
+// program's own parameter files, sub-folders) has the directory checksum 0, reported as always.
+TEST(HealthScenarioTest, AMissingOrEmptyParameterFolderHasTheDirectoryChecksumZero) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"missing", [](const fs::path&) {}},
+        {"empty", [](const fs::path& par) { fs::create_directories(par); }},
+        {"only the program's own file and a folder",
+         [](const fs::path& par) {
+             fs::create_directories(par / "archive");
+             std::ofstream(par / "Demo.par") << "own";
+             std::ofstream(par / "archive" / "old.txt") << "old";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder scenarioFolder;
+        const fs::path folder = fs::path(scenarioFolder.path()) / "work";
+        fs::create_directories(folder);
+        c.make(folder / "par");
+        const sim::RunResult result = runInWorkFolder(scenarioFolder, R"([
+            { "advance": 10.0, "command": "cycle",
+              "events": { "inOrder": [ { "kind": "DirChecksum", "value": 0 },
+                                       { "kind": "Checksum" } ] } } ])");
+        EXPECT_EQ(result.exitCode(), 0) << result.failure;
+        ASSERT_EQ(reportsOf(result).size(), 2u);
+        EXPECT_EQ(reportsOf(result)[0], (Report{10.0, 'D', 0u}));
+    }
+}
+
 // A folder made at run time from the example's: its parameter directory also holds a FIFO, a
 // link to a device and a link loop, and "files.txt" lists a recipe, the path under test, then
 // the limits. The monitor's passes must end at 10 s and 40 s of virtual time with the checksums

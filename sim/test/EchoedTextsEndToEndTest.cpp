@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EscapedText.h"
 #include "ProgramRun.h"
 #include "Scenario.h"
 #include "ScenarioReport.h"
@@ -179,6 +180,83 @@ TEST(EchoedTextsEndToEndTest, VeskProgOffersTheNameAnInvisibleCharacterHides) {
                   "Vesk-Prog: " + name +
                       ".json: step 1: set \"3.Lines.Line\\u200d_1.Name\": no such parameter in the "
                       "tree; did you mean 3.Lines.Line_1.Name?\n");
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// The invisible characters outside the format characters (default-ignorable code points) are
+// escaped too, and the name they hide is offered.
+TEST(EchoedTextsEndToEndTest, VeskProgEscapesDefaultIgnorableCharacters) {
+    const TestFolder folder;
+    const struct {
+        const char* written;  // in the file, as JSON
+        const char* echoed;
+    } cases[] = {{"\\u034f", "\\u034f"},
+                 {"\\u3164", "\\u3164"},
+                 {"\\ufe0f", "\\ufe0f"},
+                 {"\\udb40\\udc00", "\\udb40\\udc00"}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string name = folder.path() + "/ignorable" + std::to_string(++run);
+        std::ofstream(name + ".json") << R"({ "program": "Vesk-Prog",
+            "selfInfo": { "asName": "VeskAS" }, "tree": ")"
+                                      << REPOSITORY_DIR << R"(/examples/vesk/tree.json",
+            "steps": [ { "set": { "Sulfur.UWL)"
+                                      << c.written << R"(_H2S": { "value": 1 } } } ] })";
+        const ProgramRun refused =
+            runProgram(VESK_PROG, {name + ".json"}, folder, "ignorable" + std::to_string(run));
+        expectRefused(refused, "Vesk-Prog: " + name + ".json: step 1: set \"Sulfur.UWL" + c.echoed +
+                                   "_H2S\": no such parameter in the tree; did you mean "
+                                   "Sulfur.UWL_H2S?\n");
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// The line of a fatal stop on stderr echoes the address space's name from the scenario escaped,
+// as the report does: on one line, acting on no terminal.
+TEST(EchoedTextsEndToEndTest, VeskProgWritesTheFatalStopLineEscaped) {
+    const TestFolder folder;
+    const std::string name = folder.path() + "/stop";
+    std::ofstream(name + ".json") << R"({ "program": "Vesk-Prog", "answerCode": 1,
+        "selfInfo": { "asName": "V\u001b[2J\n\u202e\"\\\u034f" }, "tree": ")"
+                                  << REPOSITORY_DIR
+                                  << R"(/examples/vesk/tree.json", "steps": [] })";
+    const ProgramRun stopped = runProgram(VESK_PROG, {name + ".json"}, folder, "stop");
+    EXPECT_EQ(stopped.status, 2);
+    const std::string asName = "\\\"V\\u001b[2J\\u000a\\u202e\\\"\\\\\\u034f\\\"";
+    EXPECT_EQ(stopped.errors, "FATAL STOP: address space " + asName +
+                                  " stopped with code 1 (UnknownError) in phase " + asName +
+                                  ": V\\u001b[2J\\u000a\\u202e\\\"\\\\\\u034f\n");
+    EXPECT_NE(stopped.out.find("FatalStop          1           0       FATAL STOP: address space " +
+                               asName),
+              std::string::npos)
+        << stopped.out;
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
+// A tree or a dictionary that cannot be read is named quoted, escaped and cut.
+TEST(EchoedTextsEndToEndTest, VeskProgNamesAFileItCannotReadQuoted) {
+    const TestFolder folder;
+    const std::string missing = folder.path() + "/no\x1b" + std::string(200, 'n') + ".json";
+    const struct {
+        const char* key;
+        std::string scenario;
+    } cases[] = {
+        {"tree", R"({ "program": "Vesk-Prog", "tree": "no\u001b)" + std::string(200, 'n') +
+                     R"(.json", "steps": [] })"},
+        {"dictionary", R"({ "program": "Vesk-Prog", "tree": ")" + std::string(REPOSITORY_DIR) +
+                           R"(/examples/vesk/tree.json", "dictionary": "no\u001b)" +
+                           std::string(200, 'n') + R"(.json", "steps": [] })"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string name = folder.path() + "/" + c.key;
+        std::ofstream(name + ".json") << c.scenario;
+        const ProgramRun refused = runProgram(VESK_PROG, {name + ".json"}, folder, c.key);
+        expectRefused(refused, "Vesk-Prog: " + name + ".json: \"" + c.key + "\": cannot read " +
+                                   sim::quoted(missing) + "\n");
+        EXPECT_NE(refused.errors.find("... ("), std::string::npos) << "cut: " << refused.errors;
+    }
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
 

@@ -37,8 +37,8 @@ TEST(EscapedTextTest, EachClassOfCharacterAndByteEscapesItsOwnWay) {
          "a\xe2\x80\xa8"
          "b\xe2\x80\xa9",
          "a\\u2028b\\u2029"},
-        {"neighbours shown: U+2010, U+2065, U+2070", "\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xb0",
-         "\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xb0"},
+        {"neighbours shown: U+2010, U+2070", "\xe2\x80\x90\xe2\x81\xb0",
+         "\xe2\x80\x90\xe2\x81\xb0"},
         {"overlong forms", "\xc0\xaf\xc1\xbf\xe0\x80\xaf\xf0\x80\x80\xaf",
          "\\xc0\\xaf\\xc1\\xbf\\xe0\\x80\\xaf\\xf0\\x80\\x80\\xaf"},
         {"a surrogate, and U+D7FF shown", "\xed\xa0\x80\xed\x9f\xbf",
@@ -87,29 +87,78 @@ std::string utf8(char32_t code) {
     return bytes;
 }
 
-// Every format character (general category Cf) is escaped, invisible as it is; its neighbours,
-// and letters of other scripts that look like Latin ones, show as they are. Above U+FFFF the
-// escape is the UTF-16 surrogate pair.
-TEST(EscapedTextTest, FormatCharactersEscapeAndTheirNeighboursShow) {
+// Every invisible character, a format character (general category Cf) or a default-ignorable
+// code point, is escaped; its neighbours, and letters of other scripts that look like Latin ones,
+// show as they are. Above U+FFFF the escape is the UTF-16 surrogate pair.
+TEST(EscapedTextTest, InvisibleCharactersEscapeAndTheirNeighboursShow) {
     const struct {
         char32_t code;
         const char* escaped;  // nullptr: shown as it is
     } cases[] = {
-        {0x00ac, nullptr},           {0x00ad, "\\u00ad"},         {0x00ae, nullptr},
-        {0x05ff, nullptr},           {0x0600, "\\u0600"},         {0x0605, "\\u0605"},
-        {0x0606, nullptr},           {0x061c, "\\u061c"},         {0x06dd, "\\u06dd"},
-        {0x070f, "\\u070f"},         {0x0890, "\\u0890"},         {0x0891, "\\u0891"},
-        {0x08e2, "\\u08e2"},         {0x180e, "\\u180e"},         {0x200a, nullptr},
-        {0x200b, "\\u200b"},         {0x200c, "\\u200c"},         {0x200d, "\\u200d"},
-        {0x2010, nullptr},           {0x205f, nullptr},           {0x2060, "\\u2060"},
-        {0x2064, "\\u2064"},         {0x2065, nullptr},           {0x206a, "\\u206a"},
-        {0x206f, "\\u206f"},         {0x2070, nullptr},           {0xfefe, nullptr},
-        {0xfeff, "\\ufeff"},         {0xfff9, "\\ufff9"},         {0xfffb, "\\ufffb"},
-        {0xfffc, nullptr},           {0x110bd, "\\ud804\\udcbd"}, {0x110cd, "\\ud804\\udccd"},
-        {0x13430, "\\ud80d\\udc30"}, {0x1343f, "\\ud80d\\udc3f"}, {0x13440, nullptr},
-        {0x1bca0, "\\ud82f\\udca0"}, {0x1bca3, "\\ud82f\\udca3"}, {0x1d173, "\\ud834\\udd73"},
-        {0x1d17a, "\\ud834\\udd7a"}, {0xe0000, nullptr},          {0xe0001, "\\udb40\\udc01"},
-        {0xe0020, "\\udb40\\udc20"}, {0xe007f, "\\udb40\\udc7f"}, {0xe0080, nullptr},
+        {0x00ac, nullptr},
+        {0x00ad, "\\u00ad"},
+        {0x00ae, nullptr},
+        {0x05ff, nullptr},
+        {0x0600, "\\u0600"},
+        {0x0605, "\\u0605"},
+        {0x0606, nullptr},
+        {0x061c, "\\u061c"},
+        {0x06dd, "\\u06dd"},
+        {0x070f, "\\u070f"},
+        {0x0890, "\\u0890"},
+        {0x0891, "\\u0891"},
+        {0x08e2, "\\u08e2"},
+        {0x180e, "\\u180e"},
+        {0x200a, nullptr},
+        {0x200b, "\\u200b"},
+        {0x200c, "\\u200c"},
+        {0x200d, "\\u200d"},
+        {0x2010, nullptr},
+        {0x205f, nullptr},
+        {0x2060, "\\u2060"},
+        {0x2064, "\\u2064"},
+        {0x2065, "\\u2065"},
+        {0x206a, "\\u206a"},
+        {0x206f, "\\u206f"},
+        {0x2070, nullptr},
+        {0xfefe, nullptr},
+        {0xfeff, "\\ufeff"},
+        {0xfff9, "\\ufff9"},
+        {0xfffb, "\\ufffb"},
+        {0xfffc, nullptr},
+        {0x110bd, "\\ud804\\udcbd"},
+        {0x110cd, "\\ud804\\udccd"},
+        {0x13430, "\\ud80d\\udc30"},
+        {0x1343f, "\\ud80d\\udc3f"},
+        {0x13440, nullptr},
+        {0x1bca0, "\\ud82f\\udca0"},
+        {0x1bca3, "\\ud82f\\udca3"},
+        {0x1d173, "\\ud834\\udd73"},
+        {0x1d17a, "\\ud834\\udd7a"},
+        {0xe0000, "\\udb40\\udc00"},
+        {0xe0001, "\\udb40\\udc01"},
+        {0xe0020, "\\udb40\\udc20"},
+        {0xe007f, "\\udb40\\udc7f"},
+        {0xe0080, "\\udb40\\udc80"},
+        // Default-ignorable, not Cf: they read as nothing all the same.
+        {0x034e, nullptr},
+        {0x034f, "\\u034f"},
+        {0x0350, nullptr},
+        {0x115f, "\\u115f"},
+        {0x1160, "\\u1160"},
+        {0x1161, nullptr},
+        {0x17b4, "\\u17b4"},
+        {0x17b5, "\\u17b5"},
+        {0x180b, "\\u180b"},
+        {0x3164, "\\u3164"},
+        {0xfdff, nullptr},
+        {0xfe00, "\\ufe00"},
+        {0xfe0f, "\\ufe0f"},
+        {0xfe10, nullptr},
+        {0xffa0, "\\uffa0"},
+        {0xfff0, "\\ufff0"},
+        {0xe0fff, "\\udb43\\udfff"},
+        {0xe1000, nullptr},
         {0x0430, nullptr},  // CYRILLIC SMALL LETTER A, alike to a Latin a
         {0x03bf, nullptr},  // GREEK SMALL LETTER OMICRON, alike to a Latin o
     };
@@ -118,16 +167,16 @@ TEST(EscapedTextTest, FormatCharactersEscapeAndTheirNeighboursShow) {
         const std::string text = "a" + utf8(c.code) + "b";
         EXPECT_EQ(sim::escaped(text),
                   c.escaped == nullptr ? text : "a" + std::string(c.escaped) + "b");
-        EXPECT_EQ(sim::withoutFormatCharacters(text), c.escaped == nullptr ? text : "ab");
+        EXPECT_EQ(sim::withoutInvisibleCharacters(text), c.escaped == nullptr ? text : "ab");
     }
 }
 
-// Names compared as they read: format characters left out, every other byte kept.
-TEST(EscapedTextTest, WithoutFormatCharactersKeepsEveryOtherByte) {
-    EXPECT_EQ(sim::withoutFormatCharacters("Lines.L1\xe2\x80\x8d_1"), "Lines.L1_1");
-    EXPECT_EQ(sim::withoutFormatCharacters("\xef\xbb\xbf"
-                                           "a\nb\xff\xe2\x80\xa8"
-                                           "c\xf3\xa0\x80\x81"),
+// Names compared as they read: invisible characters left out, every other byte kept.
+TEST(EscapedTextTest, WithoutInvisibleCharactersKeepsEveryOtherByte) {
+    EXPECT_EQ(sim::withoutInvisibleCharacters("Lines.L1\xe2\x80\x8d_1"), "Lines.L1_1");
+    EXPECT_EQ(sim::withoutInvisibleCharacters("\xef\xbb\xbf"
+                                              "a\nb\xff\xe2\x80\xa8"
+                                              "c\xf3\xa0\x80\x81"),
               "a\nb\xff\xe2\x80\xa8"
               "c");
 }
@@ -168,6 +217,15 @@ TEST(EscapedTextTest, CutsFallBetweenCharactersAndCountTheBytesLeftOut) {
     EXPECT_EQ(sim::quoted(std::string(120, 'n')), "\"" + std::string(120, 'n') + "\"");
     EXPECT_EQ(sim::quoted(std::string(119, 'n') + "\xe2\x80\xa8" + "m"),
               "\"" + std::string(119, 'n') + "\"... (4 more bytes)");
+}
+
+// A token (a number as the file writes it) is cut as a name is, its quotes and backslashes its
+// own, its controls escaped.
+TEST(EscapedTextTest, TokensAreCutAsNamesAre) {
+    EXPECT_EQ(sim::cutToken(std::string(120, '1')), std::string(120, '1'));
+    EXPECT_EQ(sim::cutToken("\"" + std::string(1048576, '1')),
+              "\"" + std::string(119, '1') + "... (1048457 more bytes)");
+    EXPECT_EQ(sim::cutToken("\"a\\\x1b\""), "\"a\\\\u001b\"");
 }
 
 }  // namespace

@@ -73,6 +73,39 @@ TEST(ScenarioRefusalsEndToEndTest, EachIsOneLineWithExitStatusThreeBeforeAnythin
          vesk + R"("startUp": [3, 17, 4, 5, 7, 8, 11], "steps": [ { "command": "cycle" } ] })",
          "step 1: \"command\": a \"cycle\" never finds the tree: Vesk-Prog has its tree only after "
          "the states 4 and 16 of the start-up, which \"startUp\" lacks"},
+        // A setting before the program has its parameter tree, which it would not find.
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("steps": [ { "phase": 3, "set": { "Sulfur.Imp_H2S": { "value": 1 } } } ] })",
+         "step 1: \"phase\": a \"set\" in phase 3 comes before Vesk-Prog has its parameter tree: "
+         "Vesk-Prog has it after the first of the states 17 and 4 of the start-up (give the step "
+         "a later phase, or \"run\")"},
+        {CALORANT_PROG, "Calorant-Prog", calorant + R"("steps": [ { "phase": "registered",
+             "set": { "Lines.L1_1": { "value": 1 } } } ] })",
+         "step 1: \"phase\": a \"set\" in phase \"registered\" comes before Calorant-Prog has "
+         "its parameter tree: Calorant-Prog has it after the first of the states 17 and 4 of the "
+         "start-up (give the step a later phase, or \"run\")"},
+        {VESK_PROG, "Vesk-Prog", vesk + R"("startUp": [3, 5, 16, 7, 8, 11],
+             "steps": [ { "phase": 11, "set": { "Sulfur.Imp_H2S": { "value": 1 } } } ] })",
+         "step 1: \"set\": Vesk-Prog never has its parameter tree in this life: Vesk-Prog has it "
+         "after the first of the states 17 and 4 of the start-up, which \"startUp\" lacks"},
+        // A start-up of no state, a restart in the start-up.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("startUp": [] })",
+         "\"startUp\": must list at least one state"},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "phase": 8, "command": "restart" } ] })",
+         "step 1: \"command\": a restart belongs to the run phase"},
+        // Every path below the base path, taken as it names the file.
+        {VESK_PROG, "Vesk-Prog", vesk + R"("files": { "a.txt/": { "text": "x" } } })",
+         "files: \"a.txt/\": names a folder, not a file"},
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("files": { "d": { "text": "x" }, "d/e": { "text": "y" } } })",
+         "files: \"d/e\": lies in \"d\", which is a file of these as well"},
+        {CALORANT_PROG, "Calorant-Prog", calorant + R"("steps": [ { "command": "cycle" },
+             { "write": { "x/../../a.txt": { "text": "x" } } } ] })",
+         "step 2: write: \"x/../../a.txt\": a file must lie below the base path"},
+        {VESK_PROG, "Vesk-Prog", R"({ "program": "Vesk-Prog",
+             "selfInfo": { "asName": "VeskAS", "parDir": "../par" }, "tree": "t.json" })",
+         "selfInfo: \"parDir\": the parameter folder must lie below the base path"},
         // The instance index counts from 1.
         {VESK_PROG, "Vesk-Prog", vesk + R"("instance": 0 })",
          "\"instance\": must be a whole number from 1 to 255"},

@@ -12,6 +12,7 @@
 #include "FbDo.h"
 #include "HostService.h"
 #include "HostTree.h"
+#include "ProgramRun.h"
 #include "RunnerCommandLine.h"
 #include "ScenarioChecks.h"
 #include "ScenarioFields.h"
@@ -670,7 +671,7 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
     const struct {
         const char* steps;
         const char* extra;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"", R"("program": "other",)",
          "t.json: \"program\": unknown program \"other\" (known: test)"},
@@ -678,14 +679,27 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
          "t.json: step 1: set \"Demo.Inn\": no such parameter in the tree"},
         {R"({}, { "expect": { "Demo.Outt": { "value": 1 } } })", "",
          "t.json: step 2: expect \"Demo.Outt\": no such parameter"},
-        {"", R"("dictionary": "missing-texts.json",)", "t.json: \"dictionary\": "},
+        {"", R"("dictionary": "missing texts\u001b.json",)",
+         "t.json: \"dictionary\": cannot read \"" + kExampleFolder +
+             "/missing texts\\u001b.json\""},
         {R"({ "set": { "Demo.In": { "text": "x" } } })", "",
          "step 1: set \"Demo.In\": the parameter cannot take this setting"},
         {R"({ "set": { "Demo.Label": { "value": 1 } } })", "", "set \"Demo.Label\": the parameter"},
         {R"({ "set": { "Demo.In": { "choice": 1 } } })", "", "set \"Demo.In\": the parameter"},
         {R"({ "set": { "Demo": { "status": 1 } } })", "", "set \"Demo\": the parameter"},
+        // A setting before the program has its tree, which it would not find.
         {R"({ "phase": "registered", "set": { "Demo.In": { "value": 1 } } })", "",
-         "t.json: step 1: \"set\": the program has no tree in this phase"},
+         "t.json: step 1: \"phase\": a \"set\" in phase \"registered\" comes before test has its "
+         "parameter tree: test has it after the state 4 of the start-up (give the step a later "
+         "phase, or \"run\")"},
+        {R"({ "phase": 17, "set": { "Demo.In": { "value": 1 } } })", "",
+         "t.json: step 1: \"phase\": a \"set\" in phase 17 comes before test has its"},
+        {R"({ "command": "restart", "freshTree": true },
+            { "phase": 3, "set": { "Demo.In": { "value": 1 } } })",
+         "", "t.json: step 2: \"phase\": a \"set\" in phase 3 comes before test has its"},
+        {R"({ "set": { "Demo.In": { "value": 1 } } })", R"("startUp": [3, 17, 5, 11],)",
+         "t.json: step 1: \"set\": test never has its parameter tree in this life: test has it "
+         "after the state 4 of the start-up, which \"startUp\" lacks"},
         // An expectation the node can never meet, as a setting it cannot take.
         {R"({ "expect": { "Demo.Out": { "text": "x" } } })", "",
          "t.json: step 1: expect \"Demo.Out\": the parameter can never meet this expectation "
@@ -739,12 +753,49 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
                   std::string::npos)
             << error.what();
     }
+    // The test program's parameters, each a node that holds a number.
+    const struct {
+        const char* options;
+        const char* message;
+    } parameters[] = {
+        {R"("output": "Demo.Label")",
+         "t.json: testProgram \"output\" \"Demo.Label\": a text node; the test program reads and "
+         "writes a number there"},
+        {R"("changeCounter": "Demo.Label")",
+         "t.json: testProgram \"changeCounter\" \"Demo.Label\": a text node; the test program"},
+        {R"("input": "Demo")",
+         "t.json: testProgram \"input\" \"Demo\": a structure node, which holds no number; name "
+         "its leaves: "},
+        {R"("savedFile": "s.txt", "restoredOutput": "Demo.Unit")",
+         "t.json: testProgram \"restoredOutput\" \"Demo.Unit\": a choice node, which holds no "
+         "number"},
+        {R"("output": "Demo.Outt")",
+         "t.json: testProgram \"output\" \"Demo.Outt\": no such parameter in the tree"},
+    };
+    for (const auto& c : parameters) {
+        SCOPED_TRACE(c.options);
+        try {
+            sim::runScenario(sim::parseScenario(
+                std::string(R"({ "tree": "tree.json", "testProgram": { "useTree": true, )") +
+                    c.options + " }, \"steps\": [] }",
+                kExampleFolder, "t.json"));
+            ADD_FAILURE() << "ran";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
     sim::Scenario outputs = scenarioWith("");
     outputs.outputs.push_back("Demo.Nothing");
     EXPECT_THROW(sim::runScenario(outputs), sim::ScenarioError);
     sim::Scenario missingTree = scenarioWith("");
-    missingTree.treeFile = "/nonexistent/tree.json";
-    EXPECT_THROW(sim::runScenario(missingTree), sim::ScenarioError);
+    missingTree.treeFile = "/nonexistent/tree\n.json";
+    try {
+        sim::runScenario(missingTree);
+        ADD_FAILURE() << "ran on a tree that is not there";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "t.json: \"tree\": cannot read \"/nonexistent/tree\\u000a.json\"");
+    }
     sim::Scenario folderTree = scenarioWith("");
     folderTree.treeFile = kExampleFolder + "/data";
     try {
@@ -1007,6 +1058,160 @@ TEST_F(ScenarioRunnerTest, WorkFolderIsEmptyWithoutABasePathAndNeverCopiesItsOwn
             << error.what();
     }
     EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the temporary folder is removed";
+}
+
+// Trace level 7 adds the detail points to what level 6 writes: a line of the client library for
+// every second of the one-second alarm that virtual time passes, and the detail of the start-up
+// also in a run whose time never moves.
+TEST_F(ScenarioRunnerTest, TraceLevelSevenAddsTheDetailPoints) {
+    const auto traceLines = [this](const std::string& steps, uint32_t level) {
+        sim::RunSettings settings;
+        settings.traceLog = scratch.pathOf("level" + std::to_string(level) + "-" +
+                                           std::to_string(steps.size()) + ".trace");
+        settings.traceLevel = level;
+        EXPECT_EQ(sim::runScenario(sim::parseScenario(R"({ "steps": [ )" + steps + " ] }",
+                                                      kExampleFolder, "t.json"),
+                                   settings)
+                      .exitCode(),
+                  sim::kExitPassed);
+        std::ifstream file(settings.traceLog);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    const auto ofLevelSeven = [](const std::vector<std::string>& lines, const char* id) {
+        return std::count_if(lines.begin(), lines.end(), [id](const std::string& line) {
+            const size_t at = line.find(" id=0x");
+            const size_t end = line.find(' ', at + 1);
+            return at != std::string::npos && line[end - 1] == '7' &&
+                   (id == nullptr || line.substr(at + 4, end - at - 4) == id);
+        });
+    };
+    const std::vector<std::string> still6 = traceLines("", 6);
+    const std::vector<std::string> still7 = traceLines("", 7);
+    const std::vector<std::string> advanced7 = traceLines(R"({ "advance": 5 })", 7);
+    EXPECT_EQ(ofLevelSeven(still6, nullptr), 0);
+    EXPECT_GT(ofLevelSeven(still7, nullptr), 0) << "the start-up's detail at time 0";
+    EXPECT_EQ(still7.size() - still6.size(), static_cast<size_t>(ofLevelSeven(still7, nullptr)))
+        << "level 7 only adds";
+    EXPECT_EQ(ofLevelSeven(still7, "0xc0337"), 0);
+    EXPECT_EQ(ofLevelSeven(advanced7, "0xc0337"), 5) << "one a second of the alarm";
+    EXPECT_EQ(advanced7.size() - still7.size(), 5u);
+
+    // Vesk-Prog's own detail: several hundred lines for a start-up and a shutdown alone.
+    const std::string scenario = scratch.pathOf("vesk.json");
+    std::ofstream(scenario) << R"({ "program": "Vesk-Prog", "selfInfo": { "asName": "VeskAS" },
+        "tree": ")" << REPOSITORY_DIR
+                            << R"(/examples/vesk/tree.json", "steps": [] })";
+    std::vector<std::string> vesk[2];
+    for (const uint32_t level : {6u, 7u}) {
+        const std::string log = scratch.pathOf("vesk" + std::to_string(level) + ".trace");
+        const ProgramRun run = runProgram(
+            VESK_PROG, {scenario, "--trace", log, "--trace-level", std::to_string(level)}, scratch,
+            "vesk" + std::to_string(level));
+        EXPECT_EQ(run.status, 0) << run.errors;
+        std::ifstream file(log);
+        for (std::string line; std::getline(file, line);) {
+            vesk[level - 6].push_back(line);
+        }
+    }
+    EXPECT_EQ(ofLevelSeven(vesk[0], nullptr), 0);
+    EXPECT_GT(ofLevelSeven(vesk[1], nullptr), 300);
+    EXPECT_EQ(vesk[1].size() - vesk[0].size(), static_cast<size_t>(ofLevelSeven(vesk[1], nullptr)));
+}
+
+// A second shutdown step runs the whole shutdown again: the command, the program's shutdown (its
+// code 25, the saved file written anew), the state 13 answered and the supervision cleared; the
+// end of the life sends none.
+TEST_F(ScenarioRunnerTest, ASecondShutdownStepRunsTheWholeShutdownAgain) {
+    const auto shutdown = [](const char* value, const char* saved) {
+        return std::string(R"({ "set": { "Demo.Out": { "value": )") + value +
+               R"(, "change": false } }, "command": "shutdown",
+            "events": { "inOrder": [ { "kind": "Command", "value": 20 },
+                                     { "kind": "Code", "value": 25 },
+                                     { "kind": "StateReply", "value": 0, "detail": 13 },
+                                     { "kind": "SupervisionCleared" } ] },
+            "files": { "saved.txt": { "bytes": ")" +
+               saved + R"(" } } })";
+    };
+    const sim::RunResult result =
+        runCompleted(scenarioWith(shutdown("5", "350a") + ", " + shutdown("7", "370a")));
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(result.checks.size(), 4u);
+    EXPECT_TRUE(failedChecks(result).empty()) << failedChecks(result).front();
+    EXPECT_EQ(std::count_if(result.events.begin(), result.events.end(),
+                            [](const sim::Event& event) {
+                                return event.kind == sim::EventKind::Command && event.value == 20;
+                            }),
+              2);
+}
+
+// Paths are taken as the paths they name, through folders that are not there: the files laid out,
+// the checks and the saved file meet below the base path; a start text of 31 bytes, the longest
+// the framework takes, reaches the system manager whole.
+TEST_F(ScenarioRunnerTest, PathsNameTheirFilesAndTheLongestStartTextGoesWhole) {
+    const std::string text31 = "1234567890123456789012345678901";
+    const sim::RunResult result = runCompleted(sim::parseScenario(
+        R"({ "tree": "tree.json", "selfInfo": { "basePath": "data/" },
+             "testProgram": { "useTree": true, "savedFile": "no/../saved.txt",
+                              "restoredOutput": "Demo.Restored", "startText": ")" +
+            text31 + R"(" },
+             "files": { "none/../a.txt": { "text": "a" } },
+             "steps": [
+               { "write": { "x//y/../../b.txt": { "text": "b" } },
+                 "files": { "a.txt": { "exists": true }, "gone/../b.txt": { "size": 1 } },
+                 "events": { "inOrder": [ { "kind": "StartText", "detail": 31, "text": ")" +
+            text31 + R"(" } ] } },
+               { "set": { "Demo.Out": { "value": 6, "change": false } }, "command": "restart",
+                 "files": { "saved.txt": { "bytes": "360a" }, "none": { "exists": false },
+                            "no": { "exists": false } } } ] })",
+        kExampleFolder, "t.json"));
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(result.checks.size(), 6u);
+    EXPECT_TRUE(failedChecks(result).empty()) << failedChecks(result).front();
+}
+
+// A setting waits for the program's tree, which the test program has after state 4 and a later
+// life has from its start unless it asked for a fresh one.
+TEST_F(ScenarioRunnerTest, SettingsRunFromThePhaseThatHasTheTree) {
+    const sim::RunResult result = runCompleted(scenarioWith(R"(
+        { "phase": 4, "set": { "Demo.In": { "value": 2, "change": false } } },
+        { "command": "restart" },
+        { "phase": "registered", "set": { "Demo.In": { "value": 3, "change": false } } },
+        { "command": "restart", "freshTree": true },
+        { "phase": 5, "set": { "Demo.In": { "value": 4, "change": false } } },
+        { "command": "cycle", "expect": { "Demo.Out": { "value": 8 } } })"));
+    EXPECT_EQ(result.lives, 3u);
+    EXPECT_TRUE(failedChecks(result).empty()) << failedChecks(result).front();
+}
+
+// A base folder whose name is too long for the system is refused naming the key and the folder,
+// quoted and cut, and why.
+TEST_F(ScenarioRunnerTest, ABaseFolderOfATooLongNameIsRefusedNamingIt) {
+    const std::string name(300, 'b');
+    const struct {
+        const char* keep;
+        std::string message;
+    } cases[] = {
+        {"false", "t.json: \"basePath\": no folder " + sim::quoted(scratch.path() + "/" + name) +
+                      " (relative to the scenario's folder) (File name too long)"},
+        {"true", "t.json: \"basePath\": cannot make " +
+                     sim::quoted(scratch.path() + "/" + name + "/") + " (File name too long)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keep);
+        try {
+            sim::runScenario(sim::parseScenario(
+                R"({ "selfInfo": { "basePath": ")" + name + R"(" }, "keepFiles": )" + c.keep + " }",
+                scratch.path(), "t.json"));
+            ADD_FAILURE() << "ran";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    EXPECT_EQ(scratch.temporariesLeft(), 0u);
 }
 
 TEST_F(ScenarioRunnerTest, LongAdvanceKeepsOneEventPerStretchOfArmings) {

@@ -429,6 +429,52 @@ TEST(ScenarioTest, BadInputIsRefusedNamingFileStepAndKey) {
          "s.json: step 1: write: \"a\": names the same file as \"./a\""},
         {R"({ "steps": [ { "files": { "a": { "exists": true }, "./a": { "exists": false } } } ] })",
          "s.json: step 1: files: \"a\": names the same file as \"./a\""},
+        // A file is a file below the base path, and no file of one object lies in another.
+        {R"({ "files": { "a.txt/": { "text": "x" } } })",
+         "s.json: files: \"a.txt/\": names a folder, not a file"},
+        {R"({ "files": { "d/..": { "text": "x" } } })",
+         "s.json: files: \"d/..\": names a folder, not a file"},
+        {R"({ "files": { "d/../../a.txt": { "text": "x" } } })",
+         "s.json: files: \"d/../../a.txt\": a file must lie below the base path"},
+        {R"({ "files": { "d": { "text": "x" }, "d/e": { "text": "y" } } })",
+         "s.json: files: \"d/e\": lies in \"d\", which is a file of these as well"},
+        {R"({ "files": { "d/e/f": { "text": "x" }, "./d/e": { "text": "y" } } })",
+         "s.json: files: \"d/e/f\": lies in \"./d/e\", which is a file of these as well"},
+        {R"({ "files": { "d/e": { "text": "x" }, "d": { "text": "y" } } })",
+         "s.json: files: \"d/e\": lies in \"d\", which is a file of these as well"},
+        {R"({ "steps": [ {}, { "write": { "a.txt/": { "text": "x" } } } ] })",
+         "s.json: step 2: write: \"a.txt/\": names a folder, not a file"},
+        {R"({ "steps": [ {}, { "write": { "d": { "text": "x" }, "d/e": { "text": "y" } } } ] })",
+         "s.json: step 2: write: \"d/e\": lies in \"d\""},
+        {R"({ "steps": [ { "files": { "../a.txt": { "exists": true } } } ] })",
+         "s.json: step 1: files: \"../a.txt\": a file must lie below the base path"},
+        {R"({ "files": { "a/../a.txt": { "text": "x" }, "a.txt": { "text": "y" } } })",
+         "s.json: files: \"a/../a.txt\": names the same file as \"a.txt\""},
+        // The test program's saved file too; its start text fits the framework's.
+        {R"({ "testProgram": { "useTree": true, "savedFile": "../x.txt",
+                               "restoredOutput": "Demo.Restored" } })",
+         "s.json: testProgram: \"savedFile\": \"../x.txt\": a file must lie below the base path"},
+        {R"({ "testProgram": { "useTree": true, "savedFile": "d/../../../escape.txt",
+                               "restoredOutput": "Demo.Restored" } })",
+         "testProgram: \"savedFile\": \"d/../../../escape.txt\": a file must lie below"},
+        {R"({ "testProgram": { "useTree": true, "savedFile": "/tmp/x.txt",
+                               "restoredOutput": "Demo.Restored" } })",
+         "testProgram: \"savedFile\": \"/tmp/x.txt\": a file must lie below the base path"},
+        {R"({ "testProgram": { "useTree": true, "savedFile": "saved/",
+                               "restoredOutput": "Demo.Restored" } })",
+         "testProgram: \"savedFile\": \"saved/\": names a folder, not a file"},
+        {R"({ "testProgram": { "useTree": true, "savedFile": "saved.txt" } })",
+         "s.json: testProgram: \"savedFile\": needs \"useTree\" and a \"restoredOutput\" that "
+         "the next life reads the saved value into"},
+        {R"({ "testProgram": { "savedFile": "saved.txt", "restoredOutput": "Demo.Restored" } })",
+         "testProgram: \"savedFile\": needs \"useTree\""},
+        {R"({ "testProgram": { "startText": "12345678901234567890123456789012" } })",
+         "s.json: testProgram: \"startText\": must be at most 31 bytes, as the start text the "
+         "framework takes (32 given)"},
+        {R"({ "selfInfo": { "parDir": "../par" } })",
+         "s.json: selfInfo: \"parDir\": the parameter folder must lie below the base path"},
+        {R"({ "selfInfo": { "parDir": "/etc" } })",
+         "selfInfo: \"parDir\": the parameter folder must lie below the base path"},
         {R"({ "steps": [ { "displayState": { "0": { "hidden": true }, "00": { "hidden": false } } } ] })",
          "s.json: step 1: displayState \"00\": names the same item as \"0\""},
         {R"({ "steps": [ { "displayState": { "007": { "hidden": true }, "7": { "hidden": false } } } ] })",
@@ -493,6 +539,87 @@ TEST(ScenarioTest, TheDeepPlaceOfAKeyNamedTwiceIsCut) {
             EXPECT_EQ(message.substr(message.size() - c.end.size()), c.end) << message;
         }
     }
+}
+
+// Every token and place a refusal echoes is cut as a name is: a huge number, a long key, a place
+// of two long names (all of it, with no "0 levels" left out).
+TEST(ScenarioTest, EchoedTokensAndPlacesAreCutAsNamesAre) {
+    const std::string digits(1048576, '1');
+    const std::string word(100073, 'k');
+    const std::string letters(200, 'a');
+    const struct {
+        std::string json;
+        std::string message;
+    } cases[] = {
+        {R"({ "language": )" + digits + " }",
+         "s.json: invalid JSON: [json.exception.out_of_range.406] number overflow parsing \"" +
+             std::string(120, '1') + "\"... (1048456 more bytes)"},
+        {R"({ "language": ")" + std::string(300, 'e') + "\x1b\" }",
+         "s.json: invalid JSON: [json.exception.parse_error.101] parse error at line 1, column "
+         "316: syntax error while parsing value - invalid string: control character U+001B (ESC) "
+         "must be escaped to \\u001B; last read: \"\\\"" +
+             std::string(119, 'e') + "\"... (189 more bytes)"},
+        {R"({ ")" + word + R"(": { "k": 1, "k": 2 } })",
+         "s.json: \"" + std::string(120, 'k') + "\"... (99953 more bytes): \"k\": named twice"},
+        {R"({ ")" + letters + R"(": { ")" + letters + R"(": 1, ")" + letters + R"(": 2 } })",
+         "s.json: \"" + std::string(120, 'a') + "\"... (80 more bytes): \"" +
+             std::string(120, 'a') + "\"... (80 more bytes): named twice"},
+    };
+    // Two levels whose escaped names, each within a name's length, make a long place.
+    std::string escapes;
+    std::string escaped;
+    for (int i = 0; i < 40; ++i) {
+        escapes += "\\u001b";
+        escaped += "\\u001b";
+    }
+    const std::string escapedPlace = "\"" + escaped + "\"";
+    const std::string twoEscapedLevels =
+        R"({ ")" + escapes + R"(": { ")" + escapes + R"(": { "k": 1, "k": 2 } } })";
+    EXPECT_THROW(
+        {
+            try {
+                parseScenario(twoEscapedLevels, "/nowhere", "s.json");
+            } catch (const sim::ScenarioError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "s.json: " + escapedPlace + " " + escapedPlace + ": \"k\": named twice");
+                throw;
+            }
+        },
+        sim::ScenarioError);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 80));
+        try {
+            parseScenario(c.json, "/nowhere", "s.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    // A number the file writes at length is echoed cut where the refusal quotes it.
+    const sim::Scenario scenario = parseScenario(
+        R"({ "steps": [ { "set": { "A": { "value": 1.)" + std::string(1000, '5') + " } } } ] }",
+        "/nowhere", "s.json");
+    EXPECT_EQ(scenario.steps.at(0).inputs.at(0).valueText,
+              "1." + std::string(118, '5') + "... (882 more bytes)");
+}
+
+// A file's path is taken as the path it names: ".", ".." and repeated slashes taken out, so that
+// a path through a folder that does not exist names the file all the same.
+TEST(ScenarioTest, FilePathsAreTakenAsThePathsTheyName) {
+    const sim::Scenario scenario = parseScenario(
+        R"({ "files": { "a/../a.txt": { "text": "x" }, "d/../b.txt": { "text": "y" } },
+             "testProgram": { "useTree": true, "savedFile": "d/./../s.txt",
+                              "restoredOutput": "R", "startText": "1234567890123456789012345678901" },
+             "steps": [ { "write": { "e//../c.txt": { "text": "z" } },
+                          "files": { "./f/../a.txt": { "exists": true } } } ] })",
+        "/nowhere", "s.json");
+    ASSERT_EQ(scenario.files.size(), 2u);
+    EXPECT_EQ(scenario.files[0].path, "a.txt");
+    EXPECT_EQ(scenario.files[1].path, "b.txt");
+    EXPECT_EQ(scenario.testProgram.savedFile, "s.txt");
+    EXPECT_EQ(scenario.testProgram.startText, "1234567890123456789012345678901");
+    EXPECT_EQ(scenario.steps.at(0).write.at(0).path, "c.txt");
+    EXPECT_EQ(scenario.steps.at(0).files.at(0).path, "a.txt");
 }
 
 // The same key in different objects is no repetition.

@@ -17,16 +17,28 @@ import gen_format_characters as gen  # noqa: E402
 CLANG_FORMAT = os.environ.get("CLANG_FORMAT", "clang-format")
 
 
-def committed_text():
-    return gen.HEADER.read_text(encoding="utf-8")
+def committed_text(header=gen.HEADER):
+    return header.read_text(encoding="utf-8")
 
 
-def committed_codes():
-    ranges = re.findall(r"\{0x([0-9a-f]+), 0x([0-9a-f]+)\}", committed_text())
+def committed_codes(header=gen.HEADER):
+    """The code points of the ranges the committed `header` lists."""
+    ranges = re.findall(r"\{0x([0-9a-f]+), 0x([0-9a-f]+)\}", committed_text(header))
     codes = set()
     for first, last in ranges:
         codes.update(range(int(first, 16), int(last, 16) + 1))
     return codes
+
+
+def formatted(header, text):
+    """`text`, a generated `header`, as clang-format formats it."""
+    return subprocess.run(
+        [CLANG_FORMAT, "--assume-filename=" + str(header)],
+        input=text,
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
 
 
 def version_of(text):
@@ -54,14 +66,7 @@ class FormatCharactersTest(unittest.TestCase):
         version = gen.unicode_version(library, suffix)
         if version != version_of(committed_text()):
             self.skipTest("ICU carries Unicode " + version)
-        regenerated = subprocess.run(
-            [CLANG_FORMAT, "--assume-filename=" + str(gen.HEADER)],
-            input=gen.generate(),
-            capture_output=True,
-            text=True,
-            check=True,
-        ).stdout
-        self.assertEqual(committed_text(), regenerated)
+        self.assertEqual(committed_text(), formatted(gen.HEADER, gen.generate()))
 
 
 if __name__ == "__main__":

@@ -98,6 +98,10 @@ void setFatalStopAction(FatalStopAction action);
 // stop itself; empty: none.
 void setFatalStopObserver(std::function<void(const FatalStop&)> observer);
 
+// How the framework writes its lines on stderr (a fatal stop's, a fatal report's): each line
+// through `format` first (a runner escapes there what the program's texts hold); empty: as it is.
+void setStderrLineFormat(std::function<std::string(const std::string&)> format);
+
 // Waits until at least `count` fatal stops have been logged; false when `timeout` passed first
 // (a guard against a hanging test, not a time source).
 bool waitForFatalStops(size_t count, std::chrono::milliseconds timeout);

@@ -22,6 +22,7 @@ struct FatalState {
     std::vector<FatalStop> stops;
     FatalStopAction action = FatalStopAction::Exit;
     std::function<void(const FatalStop&)> observer;
+    std::function<std::string(const std::string&)> lineFormat;
 };
 
 // Never destroyed: stops may happen on tasks that outlive the static destructors.
@@ -49,8 +50,7 @@ FatalState& fatal() {
     FatalStop stop{code, detail::asNameOf(pAsInfo), detail::phaseNow(), std::move(message)};
     TARVO_TRACE(0, kTraceFatalStop, TraceFormat(kTraceArgText, kTraceArgInt, kTraceArgText),
                 stop.asName.c_str(), code, stop.message.c_str());
-    std::fprintf(stderr, "%s\n", stop.message.c_str());
-    std::fflush(stderr);
+    detail::writeStderrLine(stop.message);
     FatalState& s = fatal();
     std::function<void(const FatalStop&)> observer;
     FatalStopAction action;
@@ -87,6 +87,11 @@ void setFatalStopObserver(std::function<void(const FatalStop&)> observer) {
     fatal().observer = std::move(observer);
 }
 
+void setStderrLineFormat(std::function<std::string(const std::string&)> format) {
+    std::lock_guard<std::mutex> lock(fatal().mutex);
+    fatal().lineFormat = std::move(format);
+}
+
 bool waitForFatalStops(size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(fatal().mutex);
     return fatal().changed.wait_for(lock, timeout,
@@ -95,9 +100,20 @@ bool waitForFatalStops(size_t count, std::chrono::milliseconds timeout) {
 
 namespace detail {
 
+void writeStderrLine(const std::string& line) {
+    std::function<std::string(const std::string&)> format;
+    {
+        std::lock_guard<std::mutex> lock(fatal().mutex);
+        format = fatal().lineFormat;
+    }
+    std::fprintf(stderr, "%s\n", (format ? format(line) : line).c_str());
+    std::fflush(stderr);
+}
+
 void resetFatalStops() {
     std::lock_guard<std::mutex> lock(fatal().mutex);
     fatal().stops.clear();
+    fatal().lineFormat = nullptr;
     fatal().action = FatalStopAction::Exit;
     fatal().observer = nullptr;
 }

@@ -23,6 +23,10 @@ std::string takeStopReason();
 // call ("" none), joined by ": ". Forgets it.
 std::string takeErrorTraceText();
 
+// Writes `line` and a newline on stderr, through the line format when one is set
+// (setStderrLineFormat), and flushes it.
+void writeStderrLine(const std::string& line);
+
 // Per-file parts of resetFramework().
 void resetAsInfo();
 void resetLogs();

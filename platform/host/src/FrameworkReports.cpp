@@ -97,8 +97,8 @@ void Tarvo_FatalReport(const char* asName, const char* text, const char* sourceP
     TARVO_TRACE(0, host::kTraceFatalReport,
                 TraceFormat(kTraceArgText, kTraceArgText, kTraceArgText), report.asName.c_str(),
                 report.text.c_str(), report.sourcePath.c_str());
-    std::fprintf(stderr, "FATAL REPORT: address space \"%s\": %s (%s)\n", report.asName.c_str(),
-                 report.text.c_str(), report.sourcePath.c_str());
+    host::detail::writeStderrLine("FATAL REPORT: address space \"" + report.asName +
+                                  "\": " + report.text + " (" + report.sourcePath + ")");
     std::lock_guard<std::mutex> lock(host::log().mutex);
     host::log().fatalReports.push_back(std::move(report));
 }
