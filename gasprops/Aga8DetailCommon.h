@@ -101,3 +101,39 @@ inline double Aga8DensestLiquid(const double* x) {
     }
     return kAga8LiquidCompression / volume;
 }
+
+// Ideal-gas Cv of a monatomic gas, J/(mol K) (1.5 R with the equation's R): no component has less.
+inline constexpr double kAga8LowestIdealCv = 1.5 * 8.31451;
+
+// What the residual part of the equation gives at a root: T (K), D (mol/dm3), dP/dD (J/mol),
+// Cp - Cv and the residual Cv (J/(mol K)), the molar mass (g/mol).
+struct Aga8ResidualRoot {
+    double T;
+    double D;
+    double dPdD;
+    double CpMinusCv;
+    double residualCv;
+    double M;
+};
+
+// IsAga8FluidState of a root whose ideal-gas Cv `idealCv()` gives (J/(mol K)); idealCv is called
+// only where the ideal-gas Cv of a monatomic gas, the lowest any mixture has, does not decide (for
+// the gas states of the ranges it does).
+template <typename IdealCv>
+bool IsAga8StableRoot(const Aga8ResidualRoot& root, double densestLiquid, IdealCv idealCv) {
+    if (!(root.dPdD > 0.0)) {
+        return false;
+    }
+    const double lowestCv = kAga8LowestIdealCv + root.residualCv;
+    if (root.residualCv <= (kAga8MaxHeatCapacityToIdeal - 1.0) * kAga8LowestIdealCv &&
+        lowestCv > 0.0 && root.D <= densestLiquid &&
+        1000.0 * (1.0 + root.CpMinusCv / lowestCv) * root.dPdD / root.M <=
+            kAga8MaxFluidSpeedOfSound * kAga8MaxFluidSpeedOfSound) {
+        return true;
+    }
+    const double ideal = idealCv();
+    const double Cv = ideal + root.residualCv;
+    const double ratio = (Cv + root.CpMinusCv) / Cv;
+    return IsAga8FluidState({root.T, root.D, densestLiquid, root.dPdD, Cv, ideal, ratio,
+                             1000.0 * ratio * root.dPdD / root.M});
+}

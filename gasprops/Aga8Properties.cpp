@@ -9,9 +9,6 @@
 
 namespace {
 
-// Ideal-gas Cv of a monatomic gas, J/(mol K): no component has less.
-constexpr double kLowestIdealCv = 1.5 * kAga8GasConstant;
-
 // Hyperbolic terms of the ideal-gas part: 4 and 6 sinh, 5 and 7 cosh.
 constexpr bool kIsSinhTerm[4] = {true, false, true, false};
 
@@ -67,30 +64,20 @@ bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, 
     Aga8RootDerivatives(state, terms, D, d);
     const double RT = kAga8GasConstant * T;
     const double dPdD = RT * (1.0 + 2.0 * d.first + d.second);
-    if (!(dPdD > 0.0)) {
-        return false;
-    }
     const double dPdT = D * kAga8GasConstant * (1.0 + d.temperatureFirst);
-    const double residualCv = -kAga8GasConstant * d.temperatureSecond;
-    const double CpMinusCv = T * (dPdT / D) * (dPdT / D) / dPdD;
-    // Every component's ideal-gas Cv is at least that of a monatomic gas: a root that passes with
-    // it needs no ideal part (the gas states of the ranges all do).
-    const double lowestIdealCv = kLowestIdealCv;
-    const double lowestCv = lowestIdealCv + residualCv;
-    if (residualCv <= (kAga8MaxHeatCapacityToIdeal - 1.0) * lowestIdealCv && lowestCv > 0.0 &&
-        D <= state.densestLiquid &&
-        1000.0 * (1.0 + CpMinusCv / lowestCv) * dPdD / state.M <=
-            kAga8MaxFluidSpeedOfSound * kAga8MaxFluidSpeedOfSound) {
-        return true;
-    }
-    if (state.idealCv == 0.0 || state.idealCvT != T) {
-        state.idealCv = Aga8IdealCv(T, state.x);
-        state.idealCvT = T;
-    }
-    const double Cv = state.idealCv + residualCv;
-    const double ratio = (Cv + CpMinusCv) / Cv;
-    return IsAga8FluidState({T, D, state.densestLiquid, dPdD, Cv, state.idealCv, ratio,
-                             1000.0 * ratio * dPdD / state.M});
+    const Aga8ResidualRoot root{T,
+                                D,
+                                dPdD,
+                                T * (dPdT / D) * (dPdT / D) / dPdD,
+                                -kAga8GasConstant * d.temperatureSecond,
+                                state.M};
+    return IsAga8StableRoot(root, state.densestLiquid, [&state, T]() {
+        if (state.idealCv == 0.0 || state.idealCvT != T) {
+            state.idealCv = Aga8IdealCv(T, state.x);
+            state.idealCvT = T;
+        }
+        return state.idealCv;
+    });
 }
 
 void Aga8Properties(const Aga8State& state, const double* T, const double* D, double* speedOfSound,

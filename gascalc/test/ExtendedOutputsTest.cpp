@@ -192,11 +192,11 @@ TEST_F(ExtendedOutputsTest, MethodsWithoutExtendedValuesKeepTheLastOnesNotInUse)
     cycle();
     EXPECT_EQ(speedOfSound(), w);
     EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kNotInUse));
-    // A bad measuring pressure marks the speed of sound only.
+    // A bad measuring pressure marks all three: they are the values of that state.
     setMethods(3, 2);
     setInput("MeasCond.p_imp", 60.0, status::kInit);
     cycle();
-    EXPECT_EQ(statuses(), (std::vector<uint32_t>{status::kInvalid, 0u, 0u}));
+    EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
     // A bad analysis marks all three.
     setInput("MeasCond.p_imp", 60.0);
     setComponent("N2", 0.3, status::kInit);
