@@ -260,20 +260,24 @@ TEST_F(ExtendedOutputsTest, FormsAgreeWithTheEquationOrTheOneThatCannotIsMarked)
 }
 
 // A measuring temperature that is not usable (a fault bit, or below 1 K and taken as 0 degC)
-// marks all three: they are the values of that state, under both forms.
+// marks all three: they are the values of that state, under both forms, also where Zm comes
+// from another method (here the 12-component calculator) and is no root they are judged by.
 TEST_F(ExtendedOutputsTest, AFlaggedMeasuringStateMarksAllThree) {
     startGas1("Default");
     for (const int32_t calcMethod : {2, 3}) {
-        setMethods(calcMethod, 2);
-        setMeasuring(60.0, 16.85);
-        cycle();
-        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u)) << calcMethod;
-        setInput("MeasCond.t_imp", 16.85, status::kInvalid);
-        cycle();
-        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid)) << calcMethod;
-        setMeasuring(60.0, -272.5);
-        cycle();
-        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid)) << calcMethod;
+        for (const int32_t measCalcMethod : {2, 18}) {
+            SCOPED_TRACE(std::to_string(calcMethod) + " / " + std::to_string(measCalcMethod));
+            setMethods(calcMethod, measCalcMethod);
+            setMeasuring(60.0, 16.85);
+            cycle();
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u));
+            setInput("MeasCond.t_imp", 16.85, status::kInvalid);
+            cycle();
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+            setMeasuring(60.0, -272.5);
+            cycle();
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+        }
     }
 }
 
