@@ -158,7 +158,9 @@ bool Aga10HeatCapacities(Aga8Detail1994Data& data) {
     const double dZdT = ZTemperatureDerivative(data, Df);
     const ReducedDensityValues atDf = ReducedDensityValues::Of(data);
     const double sum = GaussSum(data, 0.0, Df);
-    const double halves = (GaussSum(data, 0.0, 0.5 * Df) + GaussSum(data, 0.5 * Df, Df)) * 0.5;
+    const bool checked = data.K3 * Df >= kAga10QuadratureCheckedDensity;
+    const double halves =
+        checked ? (GaussSum(data, 0.0, 0.5 * Df) + GaussSum(data, 0.5 * Df, Df)) * 0.5 : sum;
     const double integral = sum * Df / 2.0;
     atDf.restore(data);
     data.dZdT = dZdT;

@@ -30,7 +30,10 @@ double IdealGasHeatCapacity(const Aga8Detail1994Data& data);
 // the two halves of the range moves k = cp/cv by more than kAga10QuadratureTolerance (relative;
 // the speed of sound moves by half of that).
 bool Aga10HeatCapacities(Aga8Detail1994Data& data);
+// The halves are formed from a reduced density K^3 Df of 1 on: below it the rule resolves cv far
+// better (no gas of the range is found unresolved below 1.7).
 inline constexpr double kAga10QuadratureTolerance = 1e-4;
+inline constexpr double kAga10QuadratureCheckedDensity = 1.0;
 
 }  // namespace aga8detail1994
 
