@@ -62,6 +62,24 @@ double CoshTerm(double coefficient, double theta, double T) {
     return coefficient * ratio * ratio;
 }
 
+// The 10-point Gauss-Legendre sum of (2 dZ/dT + T d2Z/dT2) / rho over [low, high], before the
+// factor (high - low) / 2; leaves the object's reduced-density values at the last node.
+double GaussSum(Aga8Detail1994Data& data, double low, double high) {
+    const double T = data.result.flowingTemperature;
+    const double middle = 0.5 * (low + high);
+    const double half = 0.5 * (high - low);
+    double sum = 0.0;
+    for (int k = 0; k < 5; ++k) {
+        for (double sign : {1.0, -1.0}) {
+            const double rho = middle + sign * half * kGaussNodes[k];
+            ReducedDensityPowers(data, rho);
+            TemperatureDerivatives(data, rho);
+            sum += kGaussWeights[k] * (2.0 * data.dZdT + T * data.d2ZdT2) / rho;
+        }
+    }
+    return sum;
+}
+
 }  // namespace
 
 double ZDensityDerivative(Aga8Detail1994Data& data, double rho) {
@@ -121,7 +139,7 @@ double IdealGasHeatCapacity(const Aga8Detail1994Data& data) {
     return kJoulePerCalorie * sum;
 }
 
-void Aga10HeatCapacities(Aga8Detail1994Data& data) {
+bool Aga10HeatCapacities(Aga8Detail1994Data& data) {
     Aga8Detail1994Result& r = data.result;
     const double T = r.flowingTemperature;
     const double Df = r.Df;
@@ -139,24 +157,23 @@ void Aga10HeatCapacities(Aga8Detail1994Data& data) {
     }
     const double dZdT = ZTemperatureDerivative(data, Df);
     const ReducedDensityValues atDf = ReducedDensityValues::Of(data);
-    double sum = 0.0;
-    for (int k = 0; k < 5; ++k) {
-        for (double sign : {1.0, -1.0}) {
-            const double rho = Df * (1.0 + sign * kGaussNodes[k]) / 2.0;
-            ReducedDensityPowers(data, rho);
-            TemperatureDerivatives(data, rho);
-            sum += kGaussWeights[k] * (2.0 * data.dZdT + T * data.d2ZdT2) / rho;
-        }
-    }
+    const double sum = GaussSum(data, 0.0, Df);
+    const bool checked = data.K3 * Df >= kAga10QuadratureCheckedDensity;
+    const double halves =
+        checked ? (GaussSum(data, 0.0, 0.5 * Df) + GaussSum(data, 0.5 * Df, Df)) * 0.5 : sum;
     const double integral = sum * Df / 2.0;
     atDf.restore(data);
     data.dZdT = dZdT;
     const double R = kAga8GasConstant;
     const double cv = cp0 - R * (1.0 + T * integral);
+    const double cvOfHalves = cp0 - R * (1.0 + T * halves * Df / 2.0);
     const double numerator = r.Zf + T * dZdT;
     const double cp = cv + R * numerator * numerator / (r.Zf + Df * data.dZdrho);
     r.cv = cv * 1000.0 / r.M;
     r.cp = cp * 1000.0 / r.M;
+    // k = cp/cv moves by (1 - cv/cp) times the relative change of cv (cp - cv is fixed).
+    const double kError = (1.0 - cv / cp) * std::fabs(cvOfHalves - cv) / std::fabs(cv);
+    return kError <= kAga10QuadratureTolerance;
 }
 
 }  // namespace aga8detail1994
@@ -170,7 +187,7 @@ void Aga10FlowingProperties(Aga8Detail1994Data& data) {
         r.status = kAga8Detail1994NoProperties;
         return;
     }
-    Aga10HeatCapacities(data);
+    const bool resolved = Aga10HeatCapacities(data);
     if (!IsPositiveFinite(r.cv)) {
         r.status = kAga8Detail1994NoProperties;
         return;
@@ -181,5 +198,14 @@ void Aga10FlowingProperties(Aga8Detail1994Data& data) {
     r.kappa = r.w * r.w * r.flowingMassDensity / r.flowingPressure;
     if (!IsPositiveFinite(r.k) || !IsPositiveFinite(r.w) || !IsPositiveFinite(r.kappa)) {
         r.status = kAga8Detail1994NoProperties;
+        return;
+    }
+    const double molarCv = r.cv * r.M / 1000.0;
+    const double idealCv = data.idealCp - kAga8GasConstant;
+    if (!IsAga8FluidState(
+            {T, r.Df, Aga8DensestLiquid(r.x), stiffness, molarCv, idealCv, r.k, r.w * r.w})) {
+        r.status = kAga8Detail1994NoFluidState;
+    } else if (!resolved) {
+        r.status = kAga8Detail1994HeatCapacityUnresolved;
     }
 }

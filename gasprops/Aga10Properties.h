@@ -25,12 +25,21 @@ void TemperatureDerivatives(Aga8Detail1994Data& data, double rho);
 double IdealGasHeatCapacity(const Aga8Detail1994Data& data);
 
 // cv and cp (J/(kg K)) of the flowing state into the result record; cp0 is taken again only when
-// the flowing temperature or the characterised composition changed.
-void Aga10HeatCapacities(Aga8Detail1994Data& data);
+// the flowing temperature or the characterised composition changed. Returns false where the
+// 10-point rule does not resolve the density integral of cv: where the cv of the same rule on
+// the two halves of the range moves k = cp/cv by more than kAga10QuadratureTolerance (relative;
+// the speed of sound moves by half of that).
+bool Aga10HeatCapacities(Aga8Detail1994Data& data);
+// The halves are formed from a reduced density K^3 Df of 1 on: below it the rule resolves cv far
+// better (no gas of the range is found unresolved below 1.7).
+inline constexpr double kAga10QuadratureTolerance = 1e-4;
+inline constexpr double kAga10QuadratureCheckedDensity = 1.0;
 
 }  // namespace aga8detail1994
 
 // The step after a successful solve: ZDensityDerivative at Df, Aga10HeatCapacities, then k, the
 // speed of sound and the isentropic exponent into the result record. When one of them is not a
-// positive finite number the status becomes kAga8Detail1994NoProperties.
+// positive finite number the status becomes kAga8Detail1994NoProperties; where the quadrature
+// does not resolve cv, kAga8Detail1994HeatCapacityUnresolved; where the flowing root is no stable
+// fluid state (IsAga8FluidState), kAga8Detail1994NoFluidState.
 void Aga10FlowingProperties(Aga8Detail1994Data& data);

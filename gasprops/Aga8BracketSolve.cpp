@@ -81,8 +81,7 @@ int Aga8BracketSolve(Aga8ZOfDensity& zOfDensity, double P, double RT) {
 
 }  // namespace
 
-double Aga8DensityBracketed(double p, double T, double B, double K3, const double* Ct,
-                            int& status) {
+double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, int& status) {
     const double P = p * kMPaPerBar;
     const double RT = kAga8GasConstantMPa * T;
     const double fa = -P;
@@ -91,8 +90,6 @@ double Aga8DensityBracketed(double p, double T, double B, double K3, const doubl
         status = 0;
         return 1.0;
     }
-    Aga8DensityTerms terms;
-    Aga8GroupDensityTerms(B, K3, Ct, terms);
     Aga8ZOfDensity zOfDensity(terms);
     status = Aga8BracketSolve(zOfDensity, P, RT);
     const double Z = zOfDensity.Z();

@@ -109,6 +109,19 @@ double HyperbolicTerm(double theta, double T, bool useSinh) {
 }
 
 // cp0/R of calculator component i at T from the GERG-2008 ideal-gas coefficients.
+// The densest liquid (mol/dm3) of the twelve fractions x, each component standing for itself.
+double DensestLiquidOf(const double* x) {
+    double sum = 0.0;
+    for (int i = 0; i < kN; ++i) {
+        sum += x[i];
+    }
+    double fractions[kAga8Components] = {};
+    for (int i = 0; i < kN; ++i) {
+        fractions[kAga8Index[i]] = x[i] / sum;
+    }
+    return Aga8DensestLiquid(fractions);
+}
+
 double IdealHeatCapacity(int i, double T) {
     const Gerg2008IdealGasComponent& c = kGerg2008IdealGas[kAga8Index[i]];
     return c.n0[2] + c.n0[3] * HyperbolicTerm(c.theta[0], T, true) +
@@ -304,6 +317,7 @@ void Aga8Calculator12::setComposition(const double* composition) {
         mixSize();
         mixParameters();
         termCoefficients();
+        densestLiquid = DensestLiquidOf(x);
     }
 }
 
@@ -460,7 +474,7 @@ uint8_t Aga8Calculator12::solveDensity(double p, double T, double& Z) {
         return 0;
     }
     const double z = 1.0 + zMinusOne;
-    if (!IsPositive(z) || !IsPositive(D)) {
+    if (!IsPositive(z) || !IsPositive(D) || !isFluidRoot(T)) {
         return 0;
     }
     Z = z;
@@ -474,20 +488,19 @@ void Aga8Calculator12::getResults(double& reducedDensity, double& derivative) co
     derivative = derivativeTerm;
 }
 
-uint8_t Aga8Calculator12::properties(double T, double Z, double reducedDensity, double derivative,
-                                     double& isentropicExponent, double& speedOfSound) const {
-    if (usable == 0 || !IsPositive(T) || !IsPositive(M) || !IsPositive(Z)) {
-        return 0;
-    }
+double Aga8Calculator12::idealHeatCapacity(double T) const {
     double cp0R = 0.0;
     for (int i = 0; i < kN; ++i) {
         cp0R += x[i] * IdealHeatCapacity(i, T);
     }
+    return cp0R;
+}
+
+void Aga8Calculator12::residualSums(double reducedDensity, const double* inverseTemperature,
+                                    double& s1, double& s2) const {
     const DensityPowers powers(reducedDensity);
-    double inverseTemperature[kTerms];
-    TermPowers(1.0 / T, inverseTemperature);
-    double s1 = 0.0;
-    double s2 = 0.0;
+    s1 = 0.0;
+    s2 = 0.0;
     for (int n = 0; n < kTerms; ++n) {
         const Aga8DetailTerm& t = Term(n);
         const double A = t.a * powers.pow[t.b] * inverseTemperature[n];
@@ -496,6 +509,34 @@ uint8_t Aga8Calculator12::properties(double T, double Z, double reducedDensity, 
         s1 += (1.0 - t.u) * A * (t.b * Bcoef[n] + (t.b - t.c * powers.ck(t)) * C * e);
         s2 += t.u * (1.0 - t.u) * A * (Bcoef[n] + C * e);
     }
+}
+
+bool Aga8Calculator12::isFluidRoot(double T) const {
+    double s1 = 0.0;
+    double s2 = 0.0;
+    residualSums(D, inverseTemperaturePower, s1, s2);
+    const double slope = 1.0 + derivativeTerm;
+    const Aga8ResidualRoot root{T,
+                                D / (K * K * K),
+                                kGasConstant * T * slope,
+                                kGasConstant * (1.0 + s1) * (1.0 + s1) / slope,
+                                kGasConstant * s2,
+                                M};
+    return IsAga8StableRoot(root, densestLiquid,
+                            [this, T]() { return kGasConstant * (idealHeatCapacity(T) - 1.0); });
+}
+
+uint8_t Aga8Calculator12::properties(double T, double Z, double reducedDensity, double derivative,
+                                     double& isentropicExponent, double& speedOfSound) const {
+    if (usable == 0 || !IsPositive(T) || !IsPositive(M) || !IsPositive(Z)) {
+        return 0;
+    }
+    const double cp0R = idealHeatCapacity(T);
+    double inverseTemperature[kTerms];
+    TermPowers(1.0 / T, inverseTemperature);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    residualSums(reducedDensity, inverseTemperature, s1, s2);
     const double cvR = cp0R - 1.0 + s2;
     if (!(cvR > 0.0) || !std::isfinite(cvR)) {
         return 0;

@@ -46,7 +46,7 @@ class Aga8Calculator12 {
     // Z at p (bar absolute) and T (K) for the loaded composition. Returns 1 on success, 0 on
     // failure with Z = 1.0 (no convergence in ten Newton steps, p or T not a positive finite
     // number, T below kAga8LowestTemperature, no component of the twelve, a composition that is
-    // not usable). Traces 0x40007 (P MPa,
+    // not usable, a root that is no stable fluid state by IsAga8FluidState). Traces 0x40007 (P MPa,
     // T) at each solve, 0x40017 (Z, Z - 1, derivative term) on success, 0x40057 when it gives up,
     // 0x40067 (D, steps) when Newton's method converges.
     uint8_t solveDensity(double p, double T, double& Z);
@@ -79,6 +79,14 @@ class Aga8Calculator12 {
     double coefficientC(int n) const;
     // Fills inverseTemperaturePower with T^-u_n when T differs from the cached temperature.
     void temperaturePowers(double T);
+    // cp0/R of the loaded composition at T.
+    double idealHeatCapacity(double T) const;
+    // The residual sums of the heat capacities at reduced density reducedDensity with
+    // inverseTemperature[n] = T^-u_n: s1 (dP/dT) and s2 (the residual cv/R).
+    void residualSums(double reducedDensity, const double* inverseTemperature, double& s1,
+                      double& s2) const;
+    // Whether the latest solve's root (D, derivative term, at T) is a stable fluid state.
+    bool isFluidRoot(double T) const;
 
     uint8_t changed;
     uint8_t usable;  // the last loaded composition can be mixed
@@ -87,6 +95,7 @@ class Aga8Calculator12 {
     double D;
     double derivativeTerm;
     double M;
+    double densestLiquid;  // mol/dm3, of the lumped composition (IsAga8FluidState)
     double F, G, Q, U;
     double lastFractions[kLoadedFractions];
     double x[kComponents];

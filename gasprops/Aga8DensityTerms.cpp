@@ -2,6 +2,7 @@
 // density derivatives of the residual Helmholtz energy, evaluated per group of terms that share
 // their density exponents.
 #include <cmath>
+#include <cstring>
 
 #include "Aga8DetailInternal.h"
 
@@ -34,20 +35,11 @@ DensityPowers PowersAt(double K3, double D) {
 
 }  // namespace
 
-void Aga8GroupDensityTerms(double B, double K3, const double* Ct, Aga8DensityTerms& terms) {
-    const Aga8SetupTables& t = gAga8Setup;
-    terms.B = B;
-    terms.K3 = K3;
-    terms.sumCt13to18 = 0.0;
-    for (int n = kAga8FirstCTerm; n < kAga8VirialTerms; ++n) {
-        terms.sumCt13to18 += Ct[n];
-    }
-    for (int g = 0; g < t.densityGroupCount; ++g) {
-        terms.group[g] = 0.0;
-    }
-    for (int n = kAga8FirstCTerm; n < kAga8Terms; ++n) {
-        terms.group[t.densityGroupOfTerm[n]] += Ct[n];
-    }
+void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms) {
+    terms.B = state.B;
+    terms.K3 = state.K3;
+    terms.sumCt13to18 = state.sumCt13to18;
+    std::memcpy(terms.group, state.groupCt, sizeof(double) * gAga8Setup.densityGroupCount);
 }
 
 double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D) {
@@ -83,4 +75,28 @@ void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& fir
     }
     first = terms.B * D - p.rho * terms.sumCt13to18 + sum1;
     second = sum2;
+}
+
+void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, double D,
+                         Aga8ReducedDerivatives& out) {
+    const Aga8SetupTables& t = gAga8Setup;
+    const DensityPowers p = PowersAt(terms.K3, D);
+    double sum1 = 0.0;
+    double sum2 = 0.0;
+    double sumT1 = 0.0;
+    double sumT2 = 0.0;
+    for (int g = 0; g < t.densityGroupCount; ++g) {
+        const int k = t.groupK[g];
+        const double h = p.pow[t.groupB[g]] * p.expK[k];
+        const double kValue = t.groupKValue[g];
+        const double e = t.groupBValue[g] - kValue * p.pow[k];
+        sum1 += terms.group[g] * e * h;
+        sum2 += terms.group[g] * h * (e * e - e - kValue * kValue * p.pow[k]);
+        sumT1 += state.groupT1[g] * e * h;
+        sumT2 += state.groupT2[g] * h;
+    }
+    out.first = terms.B * D - p.rho * terms.sumCt13to18 + sum1;
+    out.second = sum2;
+    out.temperatureFirst = state.BT1 * D - p.rho * state.virialT1 + sumT1;
+    out.temperatureSecond = state.BT2 * D - p.rho * state.virialT2 + sumT2;
 }

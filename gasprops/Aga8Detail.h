@@ -24,15 +24,25 @@ enum : uint8_t {
 };
 
 // Cache of one calling site. Zero-initialised means "nothing stored"; only Aga8ZDensity writes
-// it. Callers read M (after a successful call), Z, failed and, in solve mode 1, D.
+// it. Callers read M (after a successful call), Z, failed and D.
 struct Aga8State {
-    double M;                             // molar mass of the normalised mixture, g/mol
-    double K3;                            // K^3 of the mixture, (dm3/mol)
-    double Bs[kAga8VirialTerms];          // composition part of the second-virial terms n = 1..18
-    double Cs[kAga8Terms];                // composition part of C*_n, n = 13..58 (first 12 stay 0)
-    double x[kAga8Components];            // normalised mole fractions; 0 where not positive
-    double Tpow[kAga8HalfPowers];         // (sqrt T)^k
-    double B;                             // second virial coefficient, dm3/mol
+    double M;                      // molar mass of the normalised mixture, g/mol
+    double K3;                     // K^3 of the mixture, (dm3/mol)
+    double Bs[kAga8VirialTerms];   // composition part of the second-virial terms n = 1..18
+    double Cs[kAga8Terms];         // composition part of C*_n, n = 13..58 (first 12 stay 0)
+    double x[kAga8Components];     // normalised mole fractions; 0 where not positive
+    double Tpow[kAga8HalfPowers];  // (sqrt T)^k
+    double B;                      // second virial coefficient, dm3/mol
+    double BT1;                    // sum of the terms of B weighted by (1 - u_n), dm3/mol
+    double BT2;                    // sum of the terms of B weighted by u_n (u_n - 1), dm3/mol
+    // Ct summed per group of terms that share their density exponents and over the terms 13 to
+    // 18; the same weighted by (1 - u_n) and by u_n (u_n - 1) (the heat capacities of a root).
+    double groupCt[kAga8Terms];
+    double sumCt13to18;
+    double groupT1[kAga8Terms];
+    double groupT2[kAga8Terms];
+    double virialT1;
+    double virialT2;
     double Ct[kAga8Terms];                // C*_n at the stored temperature, n = 13..58
     double composition[kAga8Components];  // composition of the last call as passed (cache key)
     double p;                             // pressure of the last solve, bar (cache key)
@@ -44,7 +54,11 @@ struct Aga8State {
     uint8_t hasResult;           // Z and failed belong to (composition, p, T)
     double Z;                    // compression factor of the last solve (1.0 after failure)
     uint8_t failed;              // the last result failed
-    double D;                    // molar density of the last solve in mode 1, mol/dm3
+    double D;                    // molar density of the last successful solve, mol/dm3
+    uint8_t solveMode;           // solve mode of the last result (cache key)
+    double idealCv;              // ideal-gas Cv at idealCvT, J/(mol K) (0: not formed)
+    double idealCvT;             // temperature of idealCv, K
+    double densestLiquid;        // the mixture's densest liquid, mol/dm3 (IsAga8FluidState)
 };
 
 // One flag per component in AGA8 order and flag 21 for the component sum; 1 marks a value
@@ -66,21 +80,23 @@ void Aga8Setup();
 // Returns 1 when the result failed, 0 when it is valid. *zOut (when given) receives Z, 1.0 after
 // a failure. rangeFlags is cleared and refilled whenever a composition or option other than the
 // cached one is taken up (flags only with rangeCheck on); on a cache hit it is left alone.
-// solveMode: kAga8SolveBracketed or kAga8SolveNewton; the mode is not part of the cache key, so
-// a calling site keeps to one mode. *recalculated (when given) is set to 1 when this call ran a
-// new solve; it is never cleared here.
+// solveMode: kAga8SolveBracketed or kAga8SolveNewton; the mode is part of the cache key with the
+// composition, the range-check option, p and T. *recalculated (when given) is set to 1 when this
+// call ran a new solve; it is never cleared here.
 // Fails (Z 1.0) for: a range-check violation (rangeCheck on), a negative or non-finite component,
 // a sum outside 80 to 120 mol-%, p or T not finite, T below kAga8LowestTemperature (the
 // equation's range of application), p outside the solver's
 // reach (mode 0: p not positive or above the ideal pressure at 40 mol/dm3; mode 1: p not
-// positive), a solve that does not converge, and a Z that is not positive.
+// positive), a solve that does not converge, a Z that is not positive, and a root that is not a
+// stable fluid state (IsAga8FluidState): the equation's artefact roots at low temperatures and
+// the unstable parts of its isotherms.
 uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composition, double* zOut,
                      Aga8RangeFlags& rangeFlags, uint8_t rangeCheck, uint8_t solveMode,
                      uint8_t* recalculated);
 
 // Speed of sound (m/s), isentropic exponent and cp/cv at *T (K) and the molar density *D
 // (mol/dm3) of the gas whose mixture terms `state` holds. Call only after Aga8ZDensity reported
-// a valid result in solve mode 1 with the same state, and pass that state's D. A state that never
+// a valid result with the same state, and pass that state's D. A state that never
 // went through such a solve gives meaningless values; a negative squared speed of sound yields a
 // speed of sound and an isentropic exponent of 0.
 void Aga8Properties(const Aga8State& state, const double* T, const double* D, double* speedOfSound,

@@ -24,6 +24,8 @@ enum : int32_t {
     kAga8Detail1994PassedMaximum = 6,   // only inside the bracketing
     kAga8Detail1994NoProperties = 7,    // k, speed of sound or isentropic exponent not computable
     kAga8Detail1994BadComposition = 8,  // a fraction negative or not finite, or the sum not 100 %
+    kAga8Detail1994NoFluidState = 9,    // the flowing root is no stable fluid state
+    kAga8Detail1994HeatCapacityUnresolved = 10,  // the quadrature does not resolve cv there
 };
 
 // Result record of one call.

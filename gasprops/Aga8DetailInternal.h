@@ -31,9 +31,11 @@ struct Aga8SetupTables {
     // (K_i K_j)^1.5 times S_i S_j, Q_i Q_j, G_ij as switched and E_ij^u_n; 0 where the term does
     // not apply to the pair (a switched-on W, F, S or Q term needs both components to carry it).
     double pairVirial[kAga8Components][kAga8Components][kAga8VirialTerms];
-    double Ei25[kAga8Components];  // E_i^2.5
-    double Ki25[kAga8Components];  // K_i^2.5
-    int16_t twoU[kAga8Terms];      // 2 u_n: index into the tables of half powers
+    double Ei25[kAga8Components];           // E_i^2.5
+    double Ki25[kAga8Components];           // K_i^2.5
+    int16_t twoU[kAga8Terms];               // 2 u_n: index into the tables of half powers
+    double temperatureWeight1[kAga8Terms];  // 1 - u_n
+    double temperatureWeight2[kAga8Terms];  // u_n (u_n - 1)
     // Terms 13 to 58 grouped by their density exponents (b_n, k_n): at a fixed temperature the
     // density function of a group is one term with the summed coefficient. The groups are ordered
     // by k, then b: groups groupFirstOfK[k] to groupFirstOfK[k + 1] - 1 share exp(-D^k).
@@ -60,14 +62,29 @@ struct Aga8DensityTerms {
     double group[kAga8Terms];  // summed C*_n per density group
 };
 
-// Groups Ct (C*_n at the solve temperature) for the density functions.
-void Aga8GroupDensityTerms(double B, double K3, const double* Ct, Aga8DensityTerms& terms);
+// The state's grouped temperature terms (B, K3, groupCt, sumCt13to18) for the density functions.
+void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms);
 
 // Z of the compressibility equation at D (mol/dm3).
 double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D);
 
 // Reduced density derivatives of ar / (R T) at D: D d/dD and D^2 d2/dD2.
 void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& first, double& second);
+
+// Derivatives of ar / (R T) at one density, summed over the terms: first = D d/dD,
+// second = D^2 d2/dD2 (Aga8DensityDerivatives), temperatureFirst = the sum of the terms' D d/dD
+// weighted by (1 - u_n), temperatureSecond = the sum of the terms weighted by u_n (u_n - 1); so
+// that D d2ar/dDdT = R temperatureFirst and T d2ar/dT2 = R temperatureSecond.
+struct Aga8ReducedDerivatives {
+    double first;
+    double second;
+    double temperatureFirst;
+    double temperatureSecond;
+};
+
+// The four at D (mol/dm3), from the grouped terms and the state's weighted temperature terms.
+void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, double D,
+                         Aga8ReducedDerivatives& out);
 
 // Composition-dependent terms of `composition` (21 values, mol-%) into the state (x, M, K3, Bs,
 // Cs). Returns 1 on success, 0 for a negative or non-finite value, a sum outside 80 to 120 mol-%
@@ -80,11 +97,11 @@ void Aga8TemperatureTerms(double T, Aga8State& state, bool compositionChanged,
 
 // Solve mode 0: Z at p (bar) and T (K) from the compressibility equation with a bracketing root
 // search on density. status: iterations used (> 0) on success, <= 0 on failure (Z 1.0).
-double Aga8DensityBracketed(double p, double T, double B, double K3, const double* Ct, int& status);
+double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, int& status);
 
 // Solve mode 1: Z at p (bar) and T (K) by Newton's method on ln(1/D) with the Helmholtz form;
 // D receives the converged molar density (mol/dm3). status as for Aga8DensityBracketed.
-double Aga8Density(double p, double T, double& D, const Aga8State& state, int& status);
+double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms, int& status);
 
 // Residual Helmholtz energy ar(T, D) of the DETAIL equation and its derivatives, ar[i][j] with i
 // the order of the temperature and j of the density derivative: ar[0][0] (J/mol),
@@ -99,6 +116,32 @@ void Aga8ResidualHelmholtz(const Aga8State& state, double T, double D, const dou
 void Aga8Pressure(const Aga8State& state, double T, double D, double& P, double& dPdD, double& Z);
 void Aga8Pressure(const Aga8DensityTerms& terms, double T, double D, double& P, double& dPdD,
                   double& Z);
+
+// Ideal-gas Cv (J/(mol K)) at T (K) of the mole fractions x, from the GERG-2008 ideal part.
+double Aga8IdealCv(double T, const double* x);
+
+// The values of a root: Z, dP/dD (kPa dm3/mol), Cv and Cp (J/(mol K)) and the squared speed of
+// sound (m2/s2), at T (K) and D (mol/dm3) with tPowNegU[n] = T^-u_n and the ideal-gas Cv.
+struct Aga8RootValues {
+    double Z;
+    double dPdD;
+    double Cv;
+    double Cp;
+    double W2;
+};
+Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, const double* tPowNegU,
+                                double idealCv);
+
+// IsAga8FluidState at D (mol/dm3) and the state's temperature T, from its temperature terms (and
+// the same grouped) and
+// densestLiquid; forms the state's idealCv at T where the decision needs it.
+bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D);
+
+// The lowest molar density up to Dlimit (mol/dm3) at which the equation gives p (bar) at T (K)
+// and which is a stable fluid state (Aga8IsFluidRoot), with its Z; false when there is none. For
+// the states at which a solve mode's own iteration ends on no such root.
+bool Aga8LowestFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
+                         double Dlimit, double& D, double& Z);
 
 // Stores the outcome: failed flag, Z 1.0 after a failure, *zOut when given. Returns failed.
 uint8_t Aga8FinishResult(Aga8State& state, uint8_t failed, double* zOut);

@@ -114,11 +114,11 @@ void Aga8Pressure(const Aga8DensityTerms& terms, double T, double D, double& P, 
 
 void Aga8Pressure(const Aga8State& state, double T, double D, double& P, double& dPdD, double& Z) {
     Aga8DensityTerms terms;
-    Aga8GroupDensityTerms(state.B, state.K3, state.Ct, terms);
+    Aga8DensityTermsOf(state, terms);
     Aga8Pressure(terms, T, D, P, dPdD, Z);
 }
 
-double Aga8Density(double p, double T, double& D, const Aga8State& state, int& status) {
+double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms, int& status) {
     const double P = p * kKPaPerBar;
     const double RT = kAga8GasConstant * T;
     // Logarithms of P and D follow; a pressure that is not positive has no solution.
@@ -127,8 +127,6 @@ double Aga8Density(double p, double T, double& D, const Aga8State& state, int& s
         status = -3;
         return 1.0;
     }
-    Aga8DensityTerms terms;
-    Aga8GroupDensityTerms(state.B, state.K3, state.Ct, terms);
     const double plog = std::log(P);
     double vlog = -std::log(P / RT);
     double Z = 1.0;

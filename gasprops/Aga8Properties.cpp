@@ -12,9 +12,15 @@ namespace {
 // Hyperbolic terms of the ideal-gas part: 4 and 6 sinh, 5 and 7 cosh.
 constexpr bool kIsSinhTerm[4] = {true, false, true, false};
 
-// The second temperature derivative of the ideal-gas Helmholtz energy, a0_2 = T d2a0/dT2
-// (J/(mol K)), of the mixture with mole fractions x. D is not needed for this derivative.
-double Aga8IdealHelmholtz(double T, const double* x) {
+void ClearOutputs(double* speedOfSound, double* isentropicExponent, double* heatCapacityRatio) {
+    *speedOfSound = 0.0;
+    *isentropicExponent = 0.0;
+    *heatCapacityRatio = 0.0;
+}
+
+}  // namespace
+
+double Aga8IdealCv(double T, const double* x) {
     const Aga8SetupTables& t = gAga8Setup;
     double sum = 0.0;
     for (int i = 0; i < kAga8Components; ++i) {
@@ -34,16 +40,45 @@ double Aga8IdealHelmholtz(double T, const double* x) {
         }
         sum += x[i] * (t.idealN0[i][2] + hyperbolic);
     }
-    return -kAga8GasConstant * sum;
+    return kAga8GasConstant * sum;
 }
 
-void ClearOutputs(double* speedOfSound, double* isentropicExponent, double* heatCapacityRatio) {
-    *speedOfSound = 0.0;
-    *isentropicExponent = 0.0;
-    *heatCapacityRatio = 0.0;
+Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, const double* tPowNegU,
+                                double idealCv) {
+    double ar[4][4];
+    Aga8ResidualHelmholtz(state, T, D, tPowNegU, 2, ar);
+    const double RT = kAga8GasConstant * T;
+    Aga8RootValues values;
+    values.Z = 1.0 + ar[0][1] / RT;
+    values.dPdD = (2.0 * ar[0][1] + RT) + ar[0][2];
+    values.Cv = idealCv - ar[2][0];
+    const double dPdT = D * kAga8GasConstant + D * ar[1][1];
+    values.Cp = D > 0.0 ? values.Cv + T * (dPdT / D) * (dPdT / D) / values.dPdD
+                        : values.Cv + kAga8GasConstant;
+    values.W2 = 1000.0 * (values.Cp / values.Cv) * values.dPdD / state.M;
+    return values;
 }
 
-}  // namespace
+bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D) {
+    Aga8ReducedDerivatives d;
+    Aga8RootDerivatives(state, terms, D, d);
+    const double RT = kAga8GasConstant * T;
+    const double dPdD = RT * (1.0 + 2.0 * d.first + d.second);
+    const double dPdT = D * kAga8GasConstant * (1.0 + d.temperatureFirst);
+    const Aga8ResidualRoot root{T,
+                                D,
+                                dPdD,
+                                T * (dPdT / D) * (dPdT / D) / dPdD,
+                                -kAga8GasConstant * d.temperatureSecond,
+                                state.M};
+    return IsAga8StableRoot(root, state.densestLiquid, [&state, T]() {
+        if (state.idealCv == 0.0 || state.idealCvT != T) {
+            state.idealCv = Aga8IdealCv(T, state.x);
+            state.idealCvT = T;
+        }
+        return state.idealCv;
+    });
+}
 
 void Aga8Properties(const Aga8State& state, const double* T, const double* D, double* speedOfSound,
                     double* isentropicExponent, double* heatCapacityRatio) {
@@ -57,29 +92,19 @@ void Aga8Properties(const Aga8State& state, const double* T, const double* D, do
         ClearOutputs(speedOfSound, isentropicExponent, heatCapacityRatio);
         return;
     }
-    const double a02 = Aga8IdealHelmholtz(temperature, state.x);
     double tPowNegU[kAga8Terms];
     for (int n = 0; n < kAga8Terms; ++n) {
         tPowNegU[n] = std::pow(temperature, -kAga8DetailTerms[n].u);
     }
-    double ar[4][4];
-    Aga8ResidualHelmholtz(state, temperature, density, tPowNegU, 2, ar);
+    const Aga8RootValues root =
+        Aga8EvaluateRoot(state, temperature, density, tPowNegU, Aga8IdealCv(temperature, state.x));
     const double RT = kAga8GasConstant * temperature;
-    const double Z = 1.0 + ar[0][1] / RT;
-    const double dPdD = (2.0 * ar[0][1] + RT) + ar[0][2];
-    const double dPdT = density * kAga8GasConstant + density * ar[1][1];
-    const double Cv = -(a02 + ar[2][0]);
-    if (!(Cv > 0.0) || !(Z > 0.0) || (density > 0.0 && !(dPdD > 0.0))) {
+    if (!(root.Cv > 0.0) || !(root.Z > 0.0) || (density > 0.0 && !(root.dPdD > 0.0))) {
         ClearOutputs(speedOfSound, isentropicExponent, heatCapacityRatio);
         return;
     }
-    const double Cp = density > 0.0 ? Cv + temperature * (dPdT / density) * (dPdT / density) / dPdD
-                                    : Cv + kAga8GasConstant;
-    *heatCapacityRatio = Cp / Cv;
-    double W2 = 1000.0 * (Cp / Cv) * dPdD / state.M;
-    if (W2 < 0.0) {
-        W2 = 0.0;
-    }
+    *heatCapacityRatio = root.Cp / root.Cv;
+    const double W2 = root.W2 < 0.0 ? 0.0 : root.W2;
     *speedOfSound = std::sqrt(W2);
-    *isentropicExponent = W2 * state.M / (RT * 1000.0 * Z);
+    *isentropicExponent = W2 * state.M / (RT * 1000.0 * root.Z);
 }

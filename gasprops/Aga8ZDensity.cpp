@@ -5,6 +5,7 @@
 
 #include "Aga8DetailInternal.h"
 #include "GasTrace.h"
+#include "tables/aga8_detail_constants.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void TakeComposition(Aga8State& state, const double* composition, uint8_t rangeC
         state.compositionFailed = 1;
     } else {
         state.compositionFailed = 0;
+        state.densestLiquid = Aga8DensestLiquid(state.x);
     }
 }
 
@@ -36,6 +38,25 @@ void TakeComposition(Aga8State& state, const double* composition, uint8_t rangeC
 // multiplies by the reciprocal exponent for negative u_n.
 double DivideByTPowU(double value, const double* Tpow, int twoU) {
     return twoU >= 0 ? value / Tpow[twoU] : value * Tpow[-twoU];
+}
+
+// Whether p (bar) at T (K) lies where the solve mode looks for a root: above 0, and in mode 0
+// not above the ideal pressure at the upper end of its bracket.
+bool IsWithinSolverReach(double p, double T, uint8_t solveMode) {
+    if (!(p > 0.0)) {
+        return false;
+    }
+    return solveMode == kAga8SolveNewton ||
+           p * kMPaPerBar < kAga8BracketDensity * kAga8GasConstantMPa * T;
+}
+
+// How far a search for a stable root goes (mol/dm3): the densest liquid, and in mode 0 not past
+// its bracket.
+double SearchLimit(const Aga8State& state, uint8_t solveMode) {
+    if (solveMode == kAga8SolveNewton) {
+        return state.densestLiquid;
+    }
+    return std::fmin(state.densestLiquid, kAga8BracketDensity);
 }
 
 }  // namespace
@@ -50,16 +71,41 @@ void Aga8TemperatureTerms(double T, Aga8State& state, bool compositionChanged,
         return;
     }
     GasTrace(0x10017, TraceFormat());
+    state.idealCv = 0.0;
+    const Aga8SetupTables& t = gAga8Setup;
+    for (int g = 0; g < t.densityGroupCount; ++g) {
+        state.groupCt[g] = state.groupT1[g] = state.groupT2[g] = 0.0;
+    }
+    state.sumCt13to18 = state.virialT1 = state.virialT2 = 0.0;
     for (int n = kAga8FirstCTerm; n < kAga8Terms; ++n) {
-        state.Ct[n] = DivideByTPowU(state.Cs[n], state.Tpow, gAga8Setup.twoU[n]);
+        const double Ct = DivideByTPowU(state.Cs[n], state.Tpow, t.twoU[n]);
+        const double weighted1 = Ct * t.temperatureWeight1[n];
+        const double weighted2 = Ct * t.temperatureWeight2[n];
+        const int group = t.densityGroupOfTerm[n];
+        state.Ct[n] = Ct;
+        state.groupCt[group] += Ct;
+        state.groupT1[group] += weighted1;
+        state.groupT2[group] += weighted2;
+        if (n < kAga8VirialTerms) {
+            state.sumCt13to18 += Ct;
+            state.virialT1 += weighted1;
+            state.virialT2 += weighted2;
+        }
     }
     double B = 0.0;
+    double BT1 = 0.0;
+    double BT2 = 0.0;
     for (int n = 0; n < kAga8VirialTerms; ++n) {
         if (state.Bs[n] != 0.0) {
-            B += DivideByTPowU(state.Bs[n], state.Tpow, gAga8Setup.twoU[n]);
+            const double term = DivideByTPowU(state.Bs[n], state.Tpow, t.twoU[n]);
+            B += term;
+            BT1 += term * t.temperatureWeight1[n];
+            BT2 += term * t.temperatureWeight2[n];
         }
     }
     state.B = B;
+    state.BT1 = BT1;
+    state.BT2 = BT2;
 }
 
 uint8_t Aga8FinishResult(Aga8State& state, uint8_t failed, double* zOut) {
@@ -92,8 +138,10 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     const bool compositionChanged = state.compositionChanged != 0;
     const bool pressureChanged = p != state.p;
     const bool temperatureChanged = T != state.T;
+    const bool modeChanged = solveMode != state.solveMode;
     Aga8TemperatureTerms(T, state, compositionChanged, temperatureChanged);
-    if (!compositionChanged && !pressureChanged && !temperatureChanged && state.hasResult != 0) {
+    if (!compositionChanged && !pressureChanged && !temperatureChanged && !modeChanged &&
+        state.hasResult != 0) {
         return Aga8FinishResult(state, state.failed, zOut);
     }
     GasTrace(0x10057, TraceFormat());
@@ -101,14 +149,23 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     state.compositionChanged = 0;
     state.p = p;
     state.T = T;
+    state.solveMode = solveMode;
     if (recalculated != nullptr) {
         *recalculated = 1;
     }
     int status = 1;
+    Aga8DensityTerms terms;
+    Aga8DensityTermsOf(state, terms);
     if (solveMode == kAga8SolveNewton) {
-        state.Z = Aga8Density(p, T, state.D, state, status);
+        state.Z = Aga8Density(p, T, state.D, terms, status);
     } else {
-        state.Z = Aga8DensityBracketed(p, T, state.B, state.K3, state.Ct, status);
+        state.Z = Aga8DensityBracketed(p, T, terms, status);
+        state.D = p * kMPaPerBar / (state.Z * kAga8GasConstantMPa * T);
     }
-    return Aga8FinishResult(state, status <= 0 ? 1 : 0, zOut);
+    bool fluid = status > 0 && Aga8IsFluidRoot(state, terms, T, state.D);
+    if (!fluid && IsWithinSolverReach(p, T, solveMode)) {
+        fluid = Aga8LowestFluidRoot(state, terms, p, T, SearchLimit(state, solveMode), state.D,
+                                    state.Z);
+    }
+    return Aga8FinishResult(state, fluid ? 0 : 1, zOut);
 }

@@ -201,15 +201,19 @@ METHODS_NOTES = """
   `CalcMethodOption` is non-zero): its Z is then 1.0, not valid (0x400), and K falls back to
   the constant `Base1.ZmZb_on_error`, marked not valid too. A usable input with a fault bit keeps the Z and
   marks it 0x400.
-- Every method fails the same way on a Z that no gas has: below 0.05, above 10 or not a number,
-  whatever the method's own window (`MeasCond.Zm`, `Base1.Zb`, `OptionalBaseOutput.On.Zb`, and the
-  K, C and `MeasCond.rhom` formed from them). At a base state (`Base1.Zb`,
-  `OptionalBaseOutput.On.Zb`) the bounds are those a gas has at the base pressure p (bar): from
-  1 - 0.1 p to 1 + 0.01 p (0.898675 to 1.0101325 at 1.01325 bar). A gas departs from Z = 1 by its
-  second virial coefficient: below 1 by at most about 0.1 per bar (a heavy vapour near its dew
-  point), above it by about a thousandth per bar (hydrogen, helium), allowed here ten times over.
-  A Z outside is a correlation taken beyond its forms (NX-19 mod on a d of 0.1 gives 0.4518 at
-  1.01325 bar) and fails the method as above.
+- Every correlation fails the same way on a Z that no gas has: below 0.05, above 10 or not a
+  number, whatever the method's own window (`MeasCond.Zm`, `Base1.Zb`, `OptionalBaseOutput.On.Zb`,
+  and the K, C and `MeasCond.rhom` formed from them). The methods of the DETAIL equation
+  (`MeasCalcMethod` 1, 2 and 18, `CalcMethod` 2, 3 and 19, and DETAIL for the second base state
+  under `CalcMethod` 1) are judged by their root instead, as below: a dense fluid's Z lies below
+  0.05 (liquid ethane at -60 degC and 10 bar: Zm 0.0272, valid).
+- At a base state (`Base1.Zb`, `OptionalBaseOutput.On.Zb`) every method, those of the DETAIL
+  equation included, fails the same way on a Z that no gas has at the base pressure p (bar):
+  outside 1 - 0.1 p to 1 + 0.01 p (0.898675 to 1.0101325 at 1.01325 bar). A gas departs from
+  Z = 1 by its second virial coefficient: below 1 by at most about 0.1 per bar (a heavy vapour
+  near its dew point), above it by about a thousandth per bar (hydrogen, helium), allowed here ten
+  times over. A Z outside is a correlation taken beyond its forms (NX-19 mod on a d of 0.1 gives
+  0.4518 at 1.01325 bar) and fails the method as above.
 - The bounds of every range check and window (DETAIL's and SGERG-88's range checks, NX-19 mod's
   window) are inclusive, and a value typed on one stays inside although normalisation or the
   conversion to kelvin moves it a rounding off (nitrogen 20 mol-% normalised as
@@ -219,7 +223,32 @@ METHODS_NOTES = """
   values under `CalcMethod` 1 to 3 and 19) give no result below -130 degC (143.15 K), the lower end of
   its widest range of application in AGA Report No. 8 (about -130 degC to 400 degC, pressures up
   to 280 MPa): there the equation has roots (Z up to 1e21) that describe no gas, and the method
-  fails. No upper temperature or pressure bound is applied.
+  fails. Above it, a root of the equation is a result (in both solve modes, the 12-component
+  calculator and the extended values) only where it is a stable state of a fluid: the pressure
+  rises with density (dP/dD above 0), Cv is above 0 and at most 15 times its ideal-gas part,
+  cp/cv is not below 1, the speed of sound is above 0 and at most 3000 m/s (up to 400 degC;
+  above, the bound grows with the square root of T), and the molar density is not above the
+  mixture's densest liquid (the saturated liquids at their triple points, mixed by volume, plus
+  15 % for compression). Otherwise the method fails (Z 1.0 with 0x400, and K, C, the densities
+  and the extended values follow). Below the mixture's critical temperature each isotherm of the
+  equation rises, falls (the two-phase loop) and then, from its low-temperature terms, rises
+  steeply again near a reduced density K^3 D of 1 (and above 5): roots there carry heat
+  capacities 25 to 1e9 times the ideal one and speeds of sound up to 1e6 m/s, and are no
+  fluid's. Where a solve mode's own iteration ends on such a root, or on none, the lowest
+  density at which the isotherm gives the pressure as a stable fluid state is taken. The equation
+  gives no usable root, and the methods fail, where its dense roots have a Cv below 0 (cp/cv
+  below 1) or above 15 times the ideal one: for gas 1 of ISO 12213-2 from 12 bar at -130 degC,
+  22 bar at -110 degC and 380 bar at -90 degC up to 2800 bar (none from -80 degC up); for the
+  richer example gas of AGA Report No. 8 from about 1 bar at -130 degC to 360 bar at -50 degC
+  (none from -40 degC up); for CH4 90 / C2H6 10 from 9.6 bar at -130 degC; for ethane below
+  -60 degC above its vapour pressure and at -60 degC above 690 bar; for propane from 0.01 bar
+  at -130 degC, 8.7 bar at -10 degC and 46 bar at 0 degC up to 2800 bar; and far beyond the range (gas 1 at 400 degC and 1e6 bar). Pure
+  methane has a usable root everywhere in the range. Solve mode 0
+  (`MeasCalcMethod` 1, `CalcMethod` 2, the second base state under `CalcMethod` 1 and
+  `Source.Aga8Mode0`) searches densities up to 40 mol/dm3 and fails above the ideal-gas pressure
+  there, 40 R T (998 bar at 300 K, 908 bar at 0 degC), while solve mode 1 (`MeasCalcMethod` 2,
+  `CalcMethod` 3, `Source.Aga8Mode1`) goes on (gas 1 at 300 K and 1000 bar: Z 1.90022). No
+  further temperature or pressure bound is applied.
 - AGA NX-19 (`CalcMethod` 14, `MeasCalcMethod` 13) and NX-19 mod (16, 15) read the relative
   density `Source.Rhob.d_imp` converted from the set of `Source.RefCond` to set 5 (volume at
   0 degC and 1.01325 bar), as SGERG-88 does; NX-19 mod reads HsV at set 5 too. NX-19 and NX-19 on

@@ -23,13 +23,18 @@ void addToAll(ExtendedValues& values, uint32_t bits) {
     }
 }
 
-// Values a gas can have: a speed of sound and an isentropic exponent above 0 (0 stands for a
-// negative squared speed of sound) and cp/cv of at least 1.
-bool arePhysical(const ExtendedValues& values) {
-    return IsPositiveFinite(values.value[kSpeedOfSound]) &&
-           IsPositiveFinite(values.value[kIsentropicExponent]) &&
-           std::isfinite(values.value[kHeatCapacityRatio]) &&
-           values.value[kHeatCapacityRatio] >= 1.0;
+// Whether the extended values found at the molar density D (mol/dm3) belong to the root that Zm
+// reports. Under a DETAIL code of MeasCalcMethod Zm must be valid and its root's density D (the
+// same within 1e-5; another root of the equation lies percents away); Zm of another method has no
+// root of this equation, and its solve judges D alone.
+bool isRootOfZm(double D) {
+    const int32_t code = calcBlock.methodParameters.measCalcMethod.Load();
+    if (code != kMeasCalcMethodDetailBracketed && code != kMeasCalcMethodDetailNewton) {
+        return true;
+    }
+    const MeasStateCalc& meas = calcBlock.conversion.meas;
+    const double zmDensity = meas.zResult.aga8.D;
+    return (meas.statusZ & status::kInvalid) == 0 && std::fabs(D - zmDensity) <= 1e-5 * zmDensity;
 }
 
 void calcExtPropsAga8(bool newLayout) {
@@ -57,6 +62,7 @@ void calcExtPropsAga8(bool newLayout) {
             Aga8Properties(records.aga8, &input.TWork, &records.aga8.D, &records.kept[0],
                            &records.kept[1], &records.kept[2]);
         }
+        ok = ok && isRootOfZm(records.aga8.D);
         if (ok) {
             for (int i = 0; i < 3; ++i) {
                 values.value[i] = records.kept[i];
@@ -67,19 +73,15 @@ void calcExtPropsAga8(bool newLayout) {
         Aga8Detail1994Props(calcBlock.aga8Detail1994, result.basePressure, result.baseTemperature,
                             input.pWork, input.TWork, calcBlock.aga8Results.composition);
         const Aga8Detail1994Result& props = calcBlock.aga8Detail1994.result;
-        ok = props.status == kAga8Detail1994Ok;
+        ok = props.status == kAga8Detail1994Ok && isRootOfZm(props.Df);
         if (ok) {
             values.value[kSpeedOfSound] = props.w;
             values.value[kIsentropicExponent] = props.kappa;
             values.value[kHeatCapacityRatio] = props.k;
         }
     }
-    ok = ok && arePhysical(values);
-    if (ok) {
-        values.status[kSpeedOfSound] |= status::InvalidIf(measuringConditionsInvalid());
-    } else {
-        addToAll(values, status::kInvalid);
-    }
+    // The three belong to one state: a flagged one flags them all.
+    addToAll(values, status::InvalidIf(!ok || measuringConditionsInvalid()));
 }
 
 // Whether the inputs of the base-density form (base density, CO2, N2) are in use and valid.

@@ -15,6 +15,8 @@ enum : int32_t {
     kCalcMethodSgergSecondForm = 18,
     kCalcMethodCalculator12 = 19,
     kCalcMethodLast = 23,
+    kMeasCalcMethodDetailBracketed = 1,
+    kMeasCalcMethodDetailNewton = 2,
     kMeasCalcMethodConstant = 16,
     kMeasCalcMethodSgergSecondForm = 17,
     kMeasCalcMethodCalculator12 = 18,

@@ -270,13 +270,14 @@ void traceNotFullyValid(int32_t index, int32_t ok, int32_t usable, int32_t good,
                    goodStatus[4], goodStatus[5], goodStatus[6]);
 }
 
-// The compression factors a gas can have: a method's Z outside them (or not a finite number) is
-// a root or extrapolation of its correlation where it describes no gas, and fails the method.
-constexpr double kLowestGasZ = 0.05;
-constexpr double kHighestGasZ = 10.0;
-
-bool isGasCompressionFactor(double Z) {
-    return Z >= kLowestGasZ && Z <= kHighestGasZ;
+// Whether the method of `index` solves the DETAIL equation: its result is judged by its root
+// (a stable fluid state, in the method itself) and not by the Z window, which would cut a
+// dense fluid's branch in two.
+bool solvesDetailEquation(int32_t index, const BaseConditionRecord* baseRecord) {
+    if (index == 0) {
+        return baseRecord != nullptr && baseRecord->useIso6976Z == 0;
+    }
+    return index == 1 || index == 2 || index == kMethodIndexCalculator12;
 }
 
 // The option a switch passes for a method index.
@@ -291,6 +292,10 @@ int32_t optionFor(int32_t index, bool measuringState) {
 }
 
 }  // namespace
+
+bool IsGasCompressionFactor(double Z) {
+    return Z >= kLowestGasZ && Z <= kHighestGasZ;
+}
 
 bool IsGasZAtBasePressure(double Z, double p) {
     return Z >= 1.0 - kGasZDropPerBar * p && Z <= 1.0 + kGasZRisePerBar * p;
@@ -323,10 +328,11 @@ int32_t MethodIndexOfMeasCalcMethod(int32_t code) {
 int32_t CalcZByMethodIndex(int32_t index, double p, double T, ZResult& zResult, int32_t option,
                            BaseConditionRecord* baseRecord) {
     uint32_t marks[kMethodInputCount] = {};
-    const int32_t ok = runMethod(index, p, T, zResult, option, baseRecord, marks) != 0 &&
-                               isGasCompressionFactor(zResult.Z)
-                           ? 1
-                           : 0;
+    const int32_t ok =
+        runMethod(index, p, T, zResult, option, baseRecord, marks) != 0 &&
+                (solvesDetailEquation(index, baseRecord) || IsGasCompressionFactor(zResult.Z))
+            ? 1
+            : 0;
     addMarks(marks);
     if (ok == 0) {
         zResult.Z = 1.0;

@@ -53,10 +53,18 @@ struct Aga8x12Results {
 // level that vouches for it.
 int32_t IsValueUnusable(const uint32_t& word);
 
+// The compression factors a gas can have: kLowestGasZ to kHighestGasZ. A Z of a correlation
+// outside them (or not a finite number) is an extrapolation where it describes no gas.
+constexpr double kLowestGasZ = 0.05;
+constexpr double kHighestGasZ = 10.0;
+bool IsGasCompressionFactor(double Z);
+
 // Runs the method of `index` at p (bar) and T (K) into zResult (Z, notFullyValid) and ORs its
-// input use into the block's marks. Returns 1 when the method succeeded on usable inputs with a Z
-// a gas can have (0.05 to 10; any other Z fails the method as its own failure does); an index
-// outside 0 to 21 is rejected (traced). Index 0 needs `baseRecord`.
+// input use into the block's marks. Returns 1 when the method succeeded on usable inputs and, for
+// the correlations (every method but those of the DETAIL equation, which judge their root as a
+// stable fluid state themselves), with a Z a gas can have (IsGasCompressionFactor; any other Z
+// fails the method as its own failure does); an index outside 0 to 21 is rejected (traced).
+// Index 0 needs `baseRecord`.
 int32_t CalcZByMethodIndex(int32_t index, double p, double T, ZResult& zResult, int32_t option,
                            BaseConditionRecord* baseRecord);
 

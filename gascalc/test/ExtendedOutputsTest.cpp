@@ -192,11 +192,11 @@ TEST_F(ExtendedOutputsTest, MethodsWithoutExtendedValuesKeepTheLastOnesNotInUse)
     cycle();
     EXPECT_EQ(speedOfSound(), w);
     EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kNotInUse));
-    // A bad measuring pressure marks the speed of sound only.
+    // A bad measuring pressure marks all three: they are the values of that state.
     setMethods(3, 2);
     setInput("MeasCond.p_imp", 60.0, status::kInit);
     cycle();
-    EXPECT_EQ(statuses(), (std::vector<uint32_t>{status::kInvalid, 0u, 0u}));
+    EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
     // A bad analysis marks all three.
     setInput("MeasCond.p_imp", 60.0);
     setComponent("N2", 0.3, status::kInit);
@@ -212,6 +212,73 @@ TEST_F(ExtendedOutputsTest, NothingWithoutTheNode) {
     EXPECT_EQ(calcBlock.optionalOutputs.extendedOutput, nullptr);
     EXPECT_EQ(calcBlock.extended.values.value[0], 0.0);
     EXPECT_EQ(calcBlock.extended.aga8.valid, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The extended values are those of the root Zm reports: where DETAIL fails on Zm (gas 1 at 0 degC
+// and 925 bar is beyond solve mode 0's bracket) all three are marked under both forms; with solve
+// mode 1 at the same state (a result the cache must not serve from mode 0) they are that root's.
+TEST_F(ExtendedOutputsTest, TheExtendedValuesAreThoseOfTheRootOfZm) {
+    startGas1("Default");
+    setMeasuring(925.0, 0.0);
+    for (const int32_t calcMethod : {2, 3}) {
+        setMethods(calcMethod, 1);
+        cycle();
+        EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid);
+        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid)) << calcMethod;
+    }
+    // Independent evaluation at the root D 21.7228 mol/dm3: w 1274.11 m/s, cp/cv 1.5312.
+    for (const int32_t calcMethod : {3, 2}) {
+        setMethods(calcMethod, 2);
+        cycle();
+        EXPECT_NEAR(value("MeasCond.Zm"), 1.87494, 5e-6);
+        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
+        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u)) << calcMethod;
+        EXPECT_NEAR(speedOfSound(), 1274.11, 0.02) << calcMethod;
+        EXPECT_NEAR(cpcv(), 1.5312, 1e-4) << calcMethod;
+    }
+}
+
+// A heavy gas at 26.85 degC and 1400 bar: the Helmholtz form gives the equation's speed of sound
+// (independent evaluation: 1871.61 m/s); the 1994 structure's quadrature does not resolve cv
+// there (it would give 2927 m/s), so its three values are marked.
+TEST_F(ExtendedOutputsTest, FormsAgreeWithTheEquationOrTheOneThatCannotIsMarked) {
+    startGas1("Default");
+    setAnalysis({{"C2H6", 78.0}, {"C3H8", 12.0}, {"nC4H10", 6.0}, {"nC5H12", 4.0}});
+    setMeasuring(1400.0, 26.85);
+    setMethods(3, 2);
+    cycle();
+    EXPECT_NEAR(value("MeasCond.Zm"), 3.19636, 5e-6);
+    EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u));
+    EXPECT_NEAR(speedOfSound(), 1871.61, 0.02);
+    setMethods(2, 2);
+    cycle();
+    EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+}
+
+// A measuring temperature that is not usable (a fault bit, or below 1 K and taken as 0 degC)
+// marks all three: they are the values of that state, under both forms, also where Zm comes
+// from another method (here the 12-component calculator) and is no root they are judged by.
+TEST_F(ExtendedOutputsTest, AFlaggedMeasuringStateMarksAllThree) {
+    startGas1("Default");
+    for (const int32_t calcMethod : {2, 3}) {
+        for (const int32_t measCalcMethod : {2, 18}) {
+            SCOPED_TRACE(std::to_string(calcMethod) + " / " + std::to_string(measCalcMethod));
+            setMethods(calcMethod, measCalcMethod);
+            setMeasuring(60.0, 16.85);
+            cycle();
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u));
+            setInput("MeasCond.t_imp", 16.85, status::kInvalid);
+            cycle();
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+            setMeasuring(60.0, -272.5);
+            cycle();
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+        }
+    }
 }
 
 }  // namespace

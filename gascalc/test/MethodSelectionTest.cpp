@@ -467,3 +467,36 @@ TEST_F(MethodSelectionTest, CalculatorResultsAreAskedForOnlyAtTheMeasuringState)
 }
 
 }  // namespace
+
+namespace {
+
+// The Z window of the correlations, a case on either side of each bound.
+TEST(GasCompressionFactorTest, TheWindowHoldsFromTheLowestToTheHighestGasZ) {
+    const struct {
+        double Z;
+        bool gas;
+    } cases[] = {{0.04999, false}, {0.05, true},          {1.0, true},   {10.0, true},
+                 {10.0001, false}, {std::nan(""), false}, {-1.0, false}, {HUGE_VAL, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsGasCompressionFactor(c.Z), c.gas) << c.Z;
+    }
+}
+
+// The methods of the DETAIL equation are judged by their root, not by that window: liquid ethane
+// at -60 degC and 10 bar is a stable fluid state of the equation with Z 0.0272 (independent
+// evaluation: 20.7255 mol/dm3), published valid by both solve modes; Z 0.0272 from a correlation
+// fails the window.
+TEST_F(MethodSelectionTest, DetailResultsAreJudgedByTheirRootNotByTheWindow) {
+    startCalc("Default");
+    setAnalysis({{"C2H6", 100.0}});
+    setMeasuring(10.0, -60.0);
+    for (const int32_t code : {1, 2}) {
+        setMethods(3, code);
+        cycle();
+        EXPECT_NEAR(value("MeasCond.Zm"), 0.0272253, 5e-7) << code;
+        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u) << code;
+    }
+    EXPECT_FALSE(IsGasCompressionFactor(0.0272253));
+}
+
+}  // namespace

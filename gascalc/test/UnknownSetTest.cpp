@@ -141,3 +141,23 @@ TEST_F(UnknownSetTest, MarkedResultsKeepTheValuesOfTheFallbackConditions) {
 }
 
 }  // namespace
+
+// Only NX-19 on the base density and the SGERG-88 second form read the base density through
+// Base1.RefCond and so take its mark; the SGERG-88 variants on the derived relative density read
+// it at set 5 and keep their Zm valid at a result set that does not exist.
+TEST_F(UnknownSetTest, OnlyTheMethodsReadingTheResultSetsDensityTakeItsMark) {
+    for (const uint32_t set : {0u, 18u, 255u}) {
+        startAt("Base1.RefCond", set);
+        for (int32_t code = 3; code <= 7; ++code) {
+            setMethods(3, code);
+            cycle();
+            EXPECT_EQ(statusOf("MeasCond.Zm"), 0u) << "set " << set << ", MeasCalcMethod " << code;
+        }
+        for (const int32_t code : {14, 17}) {
+            setMethods(3, code);
+            cycle();
+            EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid)
+                << "set " << set << ", MeasCalcMethod " << code;
+        }
+    }
+}
