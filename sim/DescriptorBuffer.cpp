@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace sim {
 
@@ -14,6 +16,8 @@ namespace {
 
 // How often a write waiting for its reader looks for a stop.
 constexpr int kStopLookMilliseconds = 10;
+// How long a write waits for a reader that takes nothing once a stop is noted.
+constexpr std::chrono::seconds kStopPatience{2};
 
 }  // namespace
 
@@ -51,13 +55,19 @@ bool DescriptorBuffer::writable() const {
     if (myWhole) {
         return true;  // a file never waits for a reader
     }
+    std::optional<std::chrono::steady_clock::time_point> stopSeen;
     for (;;) {
         pollfd output = {myDescriptor, POLLOUT, 0};
         const int ready = ::poll(&output, 1, kStopLookMilliseconds);
         if (ready > 0 || (ready < 0 && errno != EINTR)) {
             return true;  // writable, or an error the write reports
         }
-        if (myStop != nullptr && myStop->load() != 0) {
+        if (myStop == nullptr || myStop->load() == 0) {
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        stopSeen = stopSeen.value_or(now);
+        if (now - *stopSeen >= kStopPatience) {
             errno = EINTR;
             return false;
         }
