@@ -114,7 +114,8 @@ TEST(LineFlusherTest, ALineThatFollowsAnotherIsWrittenWithinTheDelay) {
         std::this_thread::sleep_for(kPromisedDelay + milliseconds(5));
         const std::string first = "first " + std::to_string(i) + "\n";
         const std::string second = "second " + std::to_string(i) + "\n";
-        flusher.write(first);  // written at once, so the second waits for the rest of the delay
+        flusher.write(first);
+        writtenAfter(buffer, first, steady_clock::now());  // so the second waits for the delay
         const steady_clock::time_point handed = steady_clock::now();
         flusher.write(second);
         shortest = std::min(shortest, writtenAfter(buffer, second, handed));
