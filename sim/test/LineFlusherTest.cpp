@@ -224,13 +224,17 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
     StuckReader reader;
     std::ostream out(&reader);
     std::atomic<int> stop{0};
+    // The stop after 100 ms; the reader takes everything after three seconds, so that a caller
+    // that never gives up writes its lines to the end instead of waiting for ever.
+    std::thread signal([&stop, &reader] {
+        std::this_thread::sleep_for(milliseconds(100));
+        stop.store(SIGINT);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        reader.release();
+    });
     {
         LineFlusher flusher(out, &stop);
         const std::string block(LineFlusher::kMaxWaiting / 4 - 1, 'x');
-        std::thread signal([&stop] {
-            std::this_thread::sleep_for(milliseconds(100));
-            stop.store(SIGINT);
-        });
         const steady_clock::time_point start = steady_clock::now();
         EXPECT_THROW(
             {
@@ -239,10 +243,11 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
                 }
             },
             std::runtime_error);
-        EXPECT_GE(steady_clock::now() - start, milliseconds(100)) << "it did not wait";
-        signal.join();
-        reader.release();  // the task's write ends, so that it can end
+        const steady_clock::duration waited = steady_clock::now() - start;
+        EXPECT_GE(waited, milliseconds(100)) << "it did not wait";
+        EXPECT_LT(waited, std::chrono::seconds(3)) << "it waited for the reader";
     }
+    signal.join();
 }
 
 }  // namespace

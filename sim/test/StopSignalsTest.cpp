@@ -170,9 +170,10 @@ class RunningProgram {
     pid_t pid() const { return myPid; }
 
     // Reads the stdout until a line holding `text` has come; false when the program ended first
-    // or kPatience passed.
-    bool awaitLine(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    // or `patience` passed.
+    bool awaitLine(const std::string& text,
+                   std::chrono::steady_clock::duration patience = kPatience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (!hasLine(text)) {
             if (!readSome(deadline)) {
                 return false;
@@ -653,7 +654,8 @@ TEST_F(StopSignalsTest, ASignalIsActedOnWhileTheReportWaitsForItsReader) {
 }
 
 // The reply of step 1 reaches the output while step 2 advances virtual time for minutes, not
-// when that step ends; a kill then leaves it there, the output ending at a line's end.
+// when that step ends: within seconds of the start-up's line; a kill then leaves it there, the
+// output ending at a line's end.
 TEST_F(StopSignalsTest, AnEventReachesTheOutputWhileALongAdvanceRuns) {
     for (const ProgramCase& program : kPrograms) {
         SCOPED_TRACE(program.executable);
@@ -666,8 +668,11 @@ TEST_F(StopSignalsTest, AnEventReachesTheOutputWhileALongAdvanceRuns) {
                           "advance.json"),
             scratch.temporaries(), start);
         ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.awaitLine("StateReply")) << run.out() << run.errors();
-        ASSERT_EQ(::kill(run.pid(), SIGKILL), 0) << "the run ended: the advance was not under way";
+        ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
+        ASSERT_TRUE(run.awaitLine("StateReply", std::chrono::seconds(10)))
+            << "not while the advance runs:\n"
+            << run.out() << run.errors();
+        ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
         const int status = run.finish();
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
         EXPECT_EQ(WTERMSIG(status), SIGKILL) << "the run ended before the kill";
