@@ -3,6 +3,7 @@
 // twice; the same one later, or another one, ends the process by that signal. A signal ignored
 // when the handling begins stays ignored. Each runs in a child of its own (a death test), which
 // the signal may end.
+#include "ChildSignals.h"
 #include "StopSignals.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,10 @@ using std::chrono::milliseconds;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Gives the stop signals their default handling, unblocked, in a child that tests them: the
-// test itself may have started with one ignored (under nohup, or as a script's background job),
-// which the child inherits and StopSignals would rightly keep.
-void defaultStopSignals() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int stop : kStopSignals) {
-        signal(stop, SIG_DFL);
-        sigaddset(&stops, stop);
-    }
-    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-}
-
 // Raises `first`, waits `gap`, raises `second`; then ends the process with status 0 when `first`
 // was noted and still is, 1 otherwise. The second signal may end the process before that.
 [[noreturn]] void raiseTwice(int first, milliseconds gap, int second) {
-    defaultStopSignals();
+    defaultRunnerSignals();
     const sim::StopSignals signals;
     raise(first);
     const bool notedFirst = signals.noted().load() == first;
@@ -56,7 +44,7 @@ int statusOfTwice(int first, milliseconds gap, int second, milliseconds tooLong)
     for (int attempt = 0; attempt < 5; ++attempt) {
         const pid_t child = fork();
         if (child == 0) {
-            defaultStopSignals();
+            defaultRunnerSignals();
             const sim::StopSignals signals;
             const auto start = std::chrono::steady_clock::now();
             raise(first);
@@ -88,7 +76,7 @@ void (*handlerOf(int signal))(int) {
 // after, is never noted, and the other two are caught meanwhile. Ends the process with status 0
 // when all hold, 1 otherwise.
 [[noreturn]] void handleWithIgnored(int ignored) {
-    defaultStopSignals();
+    defaultRunnerSignals();
     signal(ignored, SIG_IGN);
     bool held = true;
     {
@@ -158,7 +146,7 @@ extern "C" void handlerOfOurOwn(int /*signal*/) {}
 // StopSignals handle them for a while, then ends the process with status 0 when each has the
 // handling it had before again (SIGHUP: whatever it had), 1 otherwise.
 [[noreturn]] void handleAndRestore() {
-    defaultStopSignals();
+    defaultRunnerSignals();
     signal(SIGINT, handlerOfOurOwn);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_IGN);
