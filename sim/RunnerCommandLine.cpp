@@ -2,10 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <map>
 
+#include "DescriptorBuffer.h"
+#include "OutputLost.h"
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
 #include "StopSignals.h"
@@ -21,10 +26,13 @@ std::string executableName(int argc, char** argv) {
     return printable(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-// Runs `scenario` as runAndPrint does, with SIGINT, SIGTERM and SIGHUP caught: a run they stop
-// removes its folders, prints one line on stderr naming the signal and the step, and the
-// process ends by that signal (a second one ends it at once). The exit status.
-int runStoppable(const Scenario& scenario, RunSettings settings, bool csv, bool handshake,
+// Loads and runs the scenario of `file` as runAndPrint does, the report on stdout, with SIGINT,
+// SIGTERM and SIGHUP caught from the start of the scenario's check on: a run they stop removes
+// its folders, prints one line on stderr naming the signal and the step, and the process ends by
+// that signal (a second one ends it at once). A report or trace log that can no longer be
+// written stops the run too: the process ends by SIGPIPE when its reader quit, else with one
+// line on stderr and kExitStopped. The exit status.
+int runStoppable(const std::string& file, RunSettings settings, bool csv, bool handshake,
                  const std::string& executable) {
     int signal = 0;
     std::string stop;
@@ -32,19 +40,41 @@ int runStoppable(const Scenario& scenario, RunSettings settings, bool csv, bool 
     {
         const StopSignals signals;
         settings.stopSignal = &signals.noted();
+        DescriptorBuffer stdoutBuffer(STDOUT_FILENO, settings.stopSignal);
+        std::ostream out(&stdoutBuffer);
         try {
-            code = runAndPrint(scenario, settings, std::cout, csv, handshake);
-            signal = signals.noted().load();
-            if (signal != 0) {
-                stop = RunStopped(signal, scenario.file, "at the end").what();
+            const Scenario scenario = loadScenario(file);
+            try {
+                const bool ran = signals.noted().load() == 0;  // else: a signal in the check
+                if (ran) {
+                    code = runAndPrint(scenario, settings, out, csv, handshake);
+                }
+                signal = signals.noted().load();
+                if (signal != 0) {
+                    stop = RunStopped(signal, scenario.file,
+                                      ran ? "at the end" : "before the first step")
+                               .what();
+                }
+            } catch (const RunStopped& stopped) {
+                signal = stopped.signal();
+                stop = stopped.what();
+            } catch (const OutputLost& lost) {
+                if (lost.error() == EPIPE) {
+                    StopSignals::endBy(SIGPIPE);  // the reader quit: as though never caught
+                }
+                std::cerr << executable << ": " << printable(scenario.file + ": " + lost.what())
+                          << std::endl;
+                return kExitStopped;
             }
-        } catch (const RunStopped& stopped) {
-            signal = stopped.signal();
-            stop = stopped.what();
+        } catch (const std::exception&) {  // a refusal of the scenario's file
+            signal = signals.noted().load();
+            if (signal == 0) {
+                throw;
+            }
+            stop = RunStopped(signal, file, "before the first step").what();
         }
     }
     if (signal != 0) {
-        std::cout.flush();
         std::cerr << executable << ": " << printable(stop) << std::endl;
         StopSignals::endBy(signal);
     }
@@ -140,8 +170,7 @@ int runnerMain(int argc, char** argv, const std::vector<Program>& programs,
         return kExitBadInput;
     }
     try {
-        const Scenario scenario = loadScenario(scenarioFile);
-        return runStoppable(scenario, settings, csv, handshake, executableName(argc, argv));
+        return runStoppable(scenarioFile, settings, csv, handshake, executableName(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << executableName(argc, argv) << ": " << printable(error.what()) << '\n';
         return kExitBadInput;

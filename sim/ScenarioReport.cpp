@@ -107,18 +107,36 @@ struct ReportWriter::Spool {
         ++lines;
         return *stream;
     }
-    void copyTo(std::ostream& out) {
-        if (lines > 0) {
-            stream->flush();
-            stream->seekg(0);
-            out << stream->rdbuf();
+    // Hands the lines to `print` in blocks of whole lines.
+    template <typename Print>
+    void copyTo(Print print) {
+        if (lines == 0) {
+            return;
+        }
+        constexpr size_t kBlock = 64 * 1024;
+        stream->flush();
+        stream->seekg(0);
+        std::string block(kBlock, '\0');
+        std::string carried;  // the start of a line the last block cut
+        while (stream->read(block.data(), kBlock) || stream->gcount() > 0) {
+            carried.append(block.data(), static_cast<size_t>(stream->gcount()));
+            const size_t end = carried.rfind('\n');
+            if (end != std::string::npos) {
+                print(carried.substr(0, end + 1));
+                carried.erase(0, end + 1);
+            }
+        }
+        if (!carried.empty()) {
+            print(carried);
         }
     }
 };
 
-ReportWriter::ReportWriter(const Scenario& scenario, std::ostream& out, bool csv, bool handshake)
+ReportWriter::ReportWriter(const Scenario& scenario, std::ostream& out, bool csv, bool handshake,
+                           const std::atomic<int>* stop)
     : myScenario(scenario),
       myOut(out),
+      myStop(stop),
       myCsv(csv),
       myFullHandshake(handshake || csv),
       myRows(std::make_unique<Spool>()),
@@ -138,13 +156,12 @@ void ReportWriter::start(const WorkFolder& folder) {
     myDisplaySent->useFile(folder.scratchFile("display"));
     myChecks->useFile(folder.scratchFile("checks"));
     myWarnings->useFile(folder.scratchFile("warnings"));
+    myFlusher = std::make_unique<LineFlusher>(myOut, myStop);
     begin();
-    myOut.flush();
-    myFlusher = std::make_unique<LineFlusher>(myOut);
 }
 
 void ReportWriter::begin() {
-    myOut << (myCsv ? "event_step,time,event,value,detail,text\n"
+    printLine(myCsv ? "event_step,time,event,value,detail,text\n"
                     : "step  time      event              value       detail  text\n");
 }
 
@@ -329,11 +346,17 @@ void ReportWriter::printAligned(const Event& event, const char* name, const std:
     printLine(head + text + '\n');
 }
 
-void ReportWriter::printLine(const std::string& line) {
+void ReportWriter::printLine(const std::string& lines) {
     if (myFlusher) {
-        myFlusher->write(line);
+        myFlusher->write(lines);
     } else {
-        myOut << line << std::flush;
+        myOut << lines << std::flush;
+    }
+}
+
+void ReportWriter::checkWritable() {
+    if (myFlusher) {
+        myFlusher->check();
     }
 }
 
@@ -384,8 +407,6 @@ void ReportWriter::finish(const RunResult& summary) {
     release(myStartUp);
     release(myHeld);
     release(myShutdown);
-    myFlusher.reset();  // the events are out; the rest is written in bulk
-    myOut << '\n';
     std::vector<std::string> header{"step", "time", "command"};
     for (const std::string& path : myScenario.outputs) {
         header.push_back(path);
@@ -394,47 +415,57 @@ void ReportWriter::finish(const RunResult& summary) {
     if (!myCsv) {
         header.push_back("comment");  // what the step exercises
     }
-    printCells(header, myOut, myCsv);
-    myRows->copyTo(myOut);
+    std::ostringstream head;
+    head << '\n';
+    printCells(header, head, myCsv);
+    printLine(head.str());
+    const auto print = [this](const std::string& lines) { printLine(lines); };
+    myRows->copyTo(print);
     if (myDisplaySent->lines > 0) {
-        myOut << "\ndisplay: item code payload\n";
-        myDisplaySent->copyTo(myOut);
+        printLine("\ndisplay: item code payload\n");
+        myDisplaySent->copyTo(print);
     }
     for (size_t life = 0; life < myDisplayStates.size(); ++life) {
         if (!myDisplayStates[life].empty()) {
-            myOut << "\ndisplay state at the end of life " << life + 1 << ":\n"
-                  << myDisplayStates[life];
+            printLine("\ndisplay state at the end of life " + std::to_string(life + 1) + ":\n" +
+                      myDisplayStates[life]);
         }
     }
     for (Spool* lines : {myChecks.get(), myWarnings.get()}) {
         if (lines->lines > 0) {
-            myOut << '\n';
-            lines->copyTo(myOut);
+            printLine("\n");
+            lines->copyTo(print);
         }
     }
+    std::ostringstream end;
     if (!summary.failure.empty()) {
-        myOut << "\nrun incomplete: " << echoed(summary.failure) << '\n';
+        end << "\nrun incomplete: " << echoed(summary.failure) << '\n';
     }
     if (summary.fatalStop) {
-        myOut << "fatal stop of the address space\n";
+        end << "fatal stop of the address space\n";
         for (const std::string& text : myFatalStops) {
-            myOut << "  " << echoed(text) << '\n';
+            end << "  " << echoed(text) << '\n';
         }
     }
-    printSummary(summary);
+    printSummary(summary, end);
+    printLine(end.str());
+    if (myFlusher) {
+        myFlusher->drain();
+        myFlusher.reset();
+    }
 }
 
-void ReportWriter::printSummary(const RunResult& summary) {
+void ReportWriter::printSummary(const RunResult& summary, std::ostream& out) const {
     const int status = summary.exitCode();
     const char* meaning = status == kExitPassed              ? "passed"
                           : status == kExitExpectationFailed ? "an expectation failed"
                           : summary.fatalStop                ? "a fatal stop"
                                                              : "the run did not complete";
-    myOut << "\nrun: " << counted(summary.lives, "life", "lives") << ", " << summary.steps << " of "
-          << counted(myScenario.stepCount, "step", "steps") << ", "
-          << counted(myChecksPassed, "check", "checks") << " passed, " << myChecksFailed
-          << " failed, " << counted(myFatalStops.size(), "fatal stop", "fatal stops")
-          << ", exit status " << status << " (" << meaning << ")\n";
+    out << "\nrun: " << counted(summary.lives, "life", "lives") << ", " << summary.steps << " of "
+        << counted(myScenario.stepCount, "step", "steps") << ", "
+        << counted(myChecksPassed, "check", "checks") << " passed, " << myChecksFailed
+        << " failed, " << counted(myFatalStops.size(), "fatal stop", "fatal stops")
+        << ", exit status " << status << " (" << meaning << ")\n";
 }
 
 void printRunResult(const Scenario& scenario, const RunResult& result, std::ostream& out, bool csv,

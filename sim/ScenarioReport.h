@@ -11,6 +11,7 @@
 // as it is. CSV keeps every event.
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -27,8 +28,11 @@ class ReportWriter : public RunRecorder {
     // A report on `out` of a run of `scenario` (its outputs name the table's columns, its
     // start-up the states a normal start-up answers), aligned or CSV; `handshake`: the aligned
     // report prints every start-up, shutdown and trigger hand-shake in full. The
-    // spools stay in memory unless start() gives a work folder.
-    ReportWriter(const Scenario& scenario, std::ostream& out, bool csv, bool handshake = false);
+    // spools stay in memory unless start() gives a work folder. From start() on, `out` is
+    // written by a LineFlusher: a caller waits for a slow reader only until `stop` (when given)
+    // holds a signal, and a failed write makes the next call throw OutputLost.
+    ReportWriter(const Scenario& scenario, std::ostream& out, bool csv, bool handshake = false,
+                 const std::atomic<int>* stop = nullptr);
     ~ReportWriter() override;
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
@@ -43,6 +47,8 @@ class ReportWriter : public RunRecorder {
     void displaySent(const std::string& record) override;
     void displayState(const std::string& dump) override;
     void warning(const std::string& line) override;
+    // Throws OutputLost once a write of the report failed.
+    void checkWritable() override;
     // Prints the rest: the cycle table, the display records and states, the checks, the
     // warnings, why the run did not complete and the fatal stops, then the line that sums the
     // run up.
@@ -54,10 +60,10 @@ class ReportWriter : public RunRecorder {
     void printEvent(const Event& event);
     // One aligned line: the step, time, value and detail of `event` under `name`, then `text`.
     void printAligned(const Event& event, const char* name, const std::string& text);
-    // An event line: while a run goes on it reaches a file or a pipe within
+    // Whole lines of the report: while a run goes on they reach a file or a pipe within
     // LineFlusher::kLineDelay, for a reader following the run and for a run that a signal or a
     // kill ends; else at once.
-    void printLine(const std::string& line);
+    void printLine(const std::string& lines);
     // Prints the events `held` (of a hand-shake, a start-up or a shutdown being summed up), each
     // on its line, and empties it.
     void release(std::vector<Event>& held);
@@ -74,10 +80,12 @@ class ReportWriter : public RunRecorder {
     bool continuesShutdown(const Event& event) const;
     // Prints the one line of a normal start-up.
     void printStartUp();
-    void printSummary(const RunResult& summary);
+    // The line that sums the run up, after an empty line, on `out`.
+    void printSummary(const RunResult& summary, std::ostream& out) const;
 
     const Scenario& myScenario;
     std::ostream& myOut;
+    const std::atomic<int>* myStop;
     bool myCsv;
     bool myFullHandshake;
     std::vector<Event> myHeld;  // a trigger command and its TriggerProcessed, until TriggerDone

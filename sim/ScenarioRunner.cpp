@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "HostKernel.h"
 #include "HostTrace.h"
 #include "HostTree.h"
+#include "OutputLost.h"
 #include "OverwriteWatch.h"
 #include "ParameterValidator.h"
 #include "ProgramTrees.h"
@@ -142,7 +144,13 @@ class Run {
           myRecorder(recorder),
           myAlternatives(scenario.outputs) {}
 
-    ~Run() { endLife(); }
+    ~Run() {
+        try {
+            endLife();
+        } catch (const std::exception&) {
+            // the run ends by an exception already; the life's last events are not recorded
+        }
+    }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
@@ -154,7 +162,7 @@ class Run {
         } catch (const RunStopped&) {
             throw;
         } catch (const std::exception&) {
-            stopIfAsked(true);
+            stopIfSignalled(true);
             throw;
         }
     }
@@ -224,9 +232,14 @@ class Run {
         if (!myManager) {
             return;
         }
-        passEvents(myManager->eventCount());
-        takeDisplaySent();
-        myRecorder.displayState(myDisplay->model().dump());
+        std::exception_ptr unrecorded;  // the life is ended all the same
+        try {
+            passEvents(true);
+            takeDisplaySent();
+            myRecorder.displayState(myDisplay->model().dump());
+        } catch (const std::exception&) {
+            unrecorded = std::current_exception();
+        }
         myClock = host::currentTime();
         myOverwrites.clear();
         myAlternatives.clear();
@@ -234,6 +247,9 @@ class Run {
         host::keepAddressSpaceTree();
         myManager.reset();
         myDisplay.reset();
+        if (unrecorded) {
+            std::rethrow_exception(unrecorded);
+        }
     }
 
     // One life: the start-up with the steps of its phases, RUN, the steps of the run phase up
@@ -270,16 +286,21 @@ class Run {
         return true;
     }
 
-    // Hands the recorder the events of the life before index `end`, then forgets them.
-    void passEvents(size_t end) { passEvents(myManager->eventsFrom(myEventsPassed), end); }
-    // The same with the events from index myEventsPassed on, `unpassed`, already at hand.
-    void passEvents(const std::vector<Event>& unpassed, size_t end) {
-        for (const Event& event : unpassed) {
-            if (myEventsPassed == end) {
-                break;
-            }
+    // Hands the recorder the events the life recorded that are final, then forgets them: every
+    // one but a last arming, which the next arming can still merge into (`all`: that one too).
+    // Those of the step under way (from myEventMark on) are kept for its checks.
+    void passEvents(bool all) {
+        const std::vector<Event> unpassed = myManager->eventsFrom(myEventsPassed);
+        const bool lastOpen =
+            !all && !unpassed.empty() && unpassed.back().kind == EventKind::SupervisionArmed;
+        const size_t final = unpassed.size() - (lastOpen ? 1 : 0);
+        for (size_t i = 0; i < final; ++i) {
+            const Event& event = unpassed[i];
             myResult.fatalStop = myResult.fatalStop || isFatal(event.kind);
             myRecorder.event(event);
+            if (myEventsPassed >= myEventMark) {
+                myStepEvents.push_back(event);
+            }
             ++myEventsPassed;
         }
         myManager->forgetEventsBefore(myEventsPassed);
@@ -289,6 +310,7 @@ class Run {
     bool stepsOfRank(size_t rank) {
         for (const Step* next = mySteps.next(); next != nullptr && next->phase.rank == rank;
              next = mySteps.next()) {
+            passEvents(false);  // of the life cycle since the step before
             stopIfAsked(false);
             ++myResult.steps;
             myLastStep = next->number;
@@ -363,7 +385,9 @@ class Run {
             stopIfAsked(true);
             const std::chrono::nanoseconds slice =
                 std::min<std::chrono::nanoseconds>(left, kAdvanceSlice);
-            if (!myManager->advance(slice)) {
+            const bool advanced = myManager->advance(slice);
+            passEvents(false);
+            if (!advanced) {
                 return false;
             }
             left -= slice;
@@ -371,9 +395,15 @@ class Run {
         return true;
     }
 
-    // Throws RunStopped when a signal asked for a stop; `inStep`: within the last step begun,
-    // else after it.
+    // Throws RunStopped when a signal asked for a stop (`inStep`: within the last step begun,
+    // else after it), OutputLost when an output can no longer be written.
     void stopIfAsked(bool inStep) const {
+        stopIfSignalled(inStep);
+        checkOutputs();
+    }
+
+    // Throws RunStopped when a signal asked for a stop.
+    void stopIfSignalled(bool inStep) const {
         const int signal = mySettings.stopSignal != nullptr ? mySettings.stopSignal->load() : 0;
         if (signal == 0) {
             return;
@@ -382,6 +412,14 @@ class Run {
                          myLastStep == 0
                              ? "before the first step"
                              : (inStep ? "in step " : "after step ") + std::to_string(myLastStep));
+    }
+
+    // Throws OutputLost when the trace log or the recorder's output can no longer be written.
+    void checkOutputs() const {
+        if (const int error = host::traceLogError()) {
+            throw OutputLost("--trace: cannot write " + sim::quoted(mySettings.traceLog), error);
+        }
+        myRecorder.checkWritable();
     }
 
     void setParameters(const Step& step) {
@@ -465,9 +503,11 @@ class Run {
     // previous step stay available to the step's checks.
     bool restart(const Step& step) {
         const bool shutDown = myShutDown || myManager->shutdown();
-        myStepEvents = myManager->eventsFrom(myEventMark);
+        passEvents(true);
+        std::vector<Event> stepEvents = std::move(myStepEvents);
+        endLife();  // what the ending tasks record is the life cycle's, not the step's
+        myStepEvents = std::move(stepEvents);
         myEventMark = 0;
-        endLife();
         myFreshTree = step.freshTree;
         if (!shutDown) {
             myFailure = "step " + std::to_string(step.number) + ": the shutdown did not complete";
@@ -479,16 +519,12 @@ class Run {
     // then (only the last can take a repeated arming) and go to the recorder.
     void checkSequences(const Step& step) {
         if (myManager) {
-            // The events not yet passed: the last of the previous step's, then this step's.
-            const std::vector<Event> unpassed = myManager->eventsFrom(myEventsPassed);
-            const auto stepStart =
-                unpassed.begin() + static_cast<std::ptrdiff_t>(
-                                       std::min(myEventMark - myEventsPassed, unpassed.size()));
-            myStepEvents.assign(stepStart, unpassed.end());
-            myEventMark += myStepEvents.size();
-            if (myEventMark > 0) {
-                passEvents(unpassed, myEventMark - 1);
-            }
+            passEvents(false);
+            // An arming the next can merge into is not passed yet; the step's when recorded in it.
+            const size_t first = std::max(myEventMark, myEventsPassed);
+            const std::vector<Event> open = myManager->eventsFrom(first);
+            myStepEvents.insert(myStepEvents.end(), open.begin(), open.end());
+            myEventMark = first + open.size();
         }
         append(checkEvents(step.number, step.events, myStepEvents));
         myStepEvents.clear();
@@ -530,6 +566,7 @@ class Run {
 
     RunResult finish() {
         endLife();
+        checkOutputs();
         for (const std::string& warning : myWarnings.lines()) {
             myRecorder.warning(warning);
         }
@@ -648,7 +685,15 @@ RunResult checkAndRun(const Scenario& scenario, const RunSettings& settings,
             recordCheck(result, recorder,
                         checkNoTrace(*scenario.noTraceUpToLevel, watch->records()));
         }
-        recorder.finish(result);
+        try {
+            recorder.finish(result);
+        } catch (const std::exception&) {
+            const int signal = settings.stopSignal != nullptr ? settings.stopSignal->load() : 0;
+            if (signal != 0) {
+                throw RunStopped(signal, scenario.file, "at the end");
+            }
+            throw;
+        }
         return result;
     } catch (...) {
         cleanUpHost();
@@ -695,7 +740,7 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings) {
 
 int runAndPrint(const Scenario& scenario, const RunSettings& settings, std::ostream& out, bool csv,
                 bool handshake) {
-    ReportWriter writer(scenario, out, csv, handshake);
+    ReportWriter writer(scenario, out, csv, handshake, settings.stopSignal);
     return runScenario(scenario, settings, writer).exitCode();
 }
 

@@ -66,7 +66,9 @@ class RunRecorder {
     // The run starts, its scenario checked, in `folder` (whose scratch files the recorder may
     // use until finish).
     virtual void start(const WorkFolder& folder) = 0;
-    // An event of the system manager, once final (no arming merges into it any more).
+    // An event of the system manager, once final (no arming merges into it any more): as soon as
+    // it is recorded, between steps and slices of an advance, unless it is an arming that the
+    // next arming can still merge into.
     virtual void event(const Event& event) = 0;
     virtual void row(const CycleRow& row) = 0;
     virtual void check(const CheckResult& check) = 0;
@@ -77,6 +79,9 @@ class RunRecorder {
     // A warning of the run (RunResult::warnings), in one line; all come at the end of the run,
     // before finish.
     virtual void warning(const std::string& line) = 0;
+    // Called between steps and slices of an advance: throws OutputLost when what the recorder
+    // writes can no longer be written, which ends the run.
+    virtual void checkWritable() {}
     // The run ended (the work folder is still there); `summary` keeps no records.
     virtual void finish(const RunResult& summary) = 0;
 };
@@ -89,7 +94,7 @@ struct RunSettings {
     std::string program;  // chosen instead of the scenario's "program" when not ""
     // When given: a signal number set there (StopSignals::noted) stops the run before its next
     // step, or within a step's advance of virtual time, with RunStopped; also a run that then
-    // fails on an error of its steps or files (RunStopped in place of the error).
+    // fails on an error of its steps, files or outputs (RunStopped in place of the error).
     const std::atomic<int>* stopSignal = nullptr;
 };
 
@@ -111,8 +116,10 @@ class RunStopped : public std::runtime_error {
 // afterwards), in a work folder of its own (WorkFolder.h). Throws ScenarioError, before the
 // run starts where it can, for a scenario that cannot be run: an unknown program, an unreadable
 // tree or dictionary, a parameter the tree does not have or cannot take, an unwritable trace
-// log, a step that sets parameters before the program has its tree. Throws RunStopped when a
-// signal stops the run, also in place of any such error that follows a noted signal.
+// log, a step that sets parameters before the program has its tree. Throws OutputLost when the
+// trace log or what the recorder writes can no longer be written (between steps and slices of
+// an advance). Throws RunStopped when a signal stops the run, also in place of any such error
+// that follows a noted signal. The work folder is gone when it throws.
 RunResult runScenario(const Scenario& scenario, const RunSettings& settings = {});
 
 // The same, handing what the run records to `recorder` as it happens; the result keeps no
@@ -120,7 +127,8 @@ RunResult runScenario(const Scenario& scenario, const RunSettings& settings = {}
 RunResult runScenario(const Scenario& scenario, const RunSettings& settings, RunRecorder& recorder);
 
 // Runs `scenario` and prints what printRunResult prints, while the run goes on: the events as
-// they happen, the rest at the end from scratch files of the work folder. The exit status.
+// they happen, the rest at the end from scratch files of the work folder; a write to `out` waits
+// for its reader only until settings.stopSignal holds a signal (ReportWriter). The exit status.
 int runAndPrint(const Scenario& scenario, const RunSettings& settings, std::ostream& out, bool csv,
                 bool handshake = false);
 

@@ -78,12 +78,17 @@ StopSignals::StopSignals() {
             sigaction(kStopSignals[i], &noting, nullptr);
         }
     }
+    struct sigaction ignoring = {};
+    ignoring.sa_handler = SIG_IGN;
+    sigemptyset(&ignoring.sa_mask);
+    sigaction(SIGPIPE, &ignoring, &myPreviousPipe);
 }
 
 StopSignals::~StopSignals() {
     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &myPrevious[i], nullptr);
     }
+    sigaction(SIGPIPE, &myPreviousPipe, nullptr);
 }
 
 const std::atomic<int>& StopSignals::noted() const {

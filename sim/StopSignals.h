@@ -3,7 +3,8 @@
 // own thread; a second one ends the process at once, by that signal, leaving its folders. The
 // same signal again within 0.5 s of the first is that stop delivered twice (to the process and
 // to its process group), not a second one. A signal ignored when the program starts (nohup, a
-// background job of a script) stays ignored.
+// background job of a script) stays ignored. SIGPIPE is ignored meanwhile, so that a write to a
+// reader that quit fails (EPIPE) and the run can stop as by a signal, then end by SIGPIPE.
 #pragma once
 
 #include <atomic>
@@ -18,9 +19,9 @@ class StopSignals {
     // (SIG_IGN) when constructed stays ignored and is never noted. One instance at a time. The
     // handler only notes the first signal (or ends the process at a second one that is not the
     // first's repeat within 0.5 s), so the calls it makes are async-signal-safe; interrupted
-    // system calls restart.
+    // system calls restart. SIGPIPE is ignored until destroyed.
     StopSignals();
-    // Gives the three signals the handling they had before.
+    // Gives the four signals the handling they had before.
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -36,6 +37,7 @@ class StopSignals {
 
   private:
     struct sigaction myPrevious[3];
+    struct sigaction myPreviousPipe;
 };
 
 }  // namespace sim

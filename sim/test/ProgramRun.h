@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildEnvironment.h"
+#include "ChildSignals.h"
 #include "TestFolder.h"
 
 // What a finished run printed, and how it ended.
@@ -45,9 +46,10 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     }
     argv.push_back(nullptr);
     const ChildEnvironment environment(folder.temporaries());
+    const ChildSignals signals;
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.envp());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, signals.attributes(),
+                                    argv.data(), environment.envp());
     posix_spawn_file_actions_destroy(&actions);
     ProgramRun run;
     int status = 0;

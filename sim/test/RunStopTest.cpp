@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "ChildSignals.h"
 #include "HostKernel.h"
 #include "Kernel.h"
 #include "ProgramRegistry.h"
@@ -220,6 +221,7 @@ TEST_F(RunStopTest, AStepThatFailsAfterTheSignalIsAStop) {
 // runner opened it to read the tree, SIGINT comes, then a tree the runner refuses. Ends the
 // process with the runner's exit status, or by the signal.
 [[noreturn]] void runRefusedAfterASignal(const std::string& folder) {
+    defaultRunnerSignals();
     const std::string tree = folder + "/tree.fifo";
     const std::string scenario = folder + "/stop.json";
     std::ofstream(scenario) << R"({ "tree": "tree.fifo", "testProgram": { "useTree": true },

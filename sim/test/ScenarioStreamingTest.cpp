@@ -4,10 +4,16 @@
 // run, and the tree is made from its model once a life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
+#include <utility>
+#include <vector>
 
+#include "HostKernel.h"
 #include "HostTree.h"
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
@@ -195,6 +201,80 @@ TEST_F(ScenarioStreamingTest, MistakesAnywhereInTheFileAreReportedBeforeTheRun) 
     }
     EXPECT_EQ(out.str(), "") << "nothing printed of a run that did not start";
     EXPECT_EQ(scratch.temporariesLeft(), 0u);
+}
+
+// Keeps each event with the virtual time at which it was handed over.
+class TimingRecorder : public sim::RunRecorder {
+  public:
+    void start(const sim::WorkFolder& /*folder*/) override {}
+    void event(const sim::Event& event) override {
+        const Time now = host::currentTime();
+        handed.push_back({event, now.Seconds + static_cast<double>(now.Fraction) / 4294967296.0});
+    }
+    void row(const sim::CycleRow& /*row*/) override {}
+    void check(const sim::CheckResult& /*check*/) override {}
+    void displaySent(const std::string& /*record*/) override {}
+    void displayState(const std::string& /*dump*/) override {}
+    void warning(const std::string& /*line*/) override {}
+    void finish(const sim::RunResult& /*summary*/) override {}
+
+    std::vector<std::pair<sim::Event, double>> handed;
+};
+
+// An event reaches the recorder as soon as it is recorded, also while a step advances virtual
+// time for a day: within one slice of the advance (60 s), but for an arming that the next
+// arming can still merge into.
+TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileALongAdvanceRuns) {
+    const sim::Scenario scenario =
+        sim::loadScenario(writeScenario(cycleSteps(1) + R"(, { "advance": 86400 })"));
+    TimingRecorder recorder;
+    EXPECT_EQ(sim::runScenario(scenario, {}, recorder).exitCode(), sim::kExitPassed);
+    size_t ofStepOne = 0;
+    for (const auto& [event, handedAt] : recorder.handed) {
+        if (event.kind == sim::EventKind::SupervisionArmed || event.time > 1000) {
+            continue;
+        }
+        SCOPED_TRACE(sim::eventName(event.kind) + std::string(" of step ") +
+                     std::to_string(event.step));
+        ofStepOne += event.step == 1 ? 1 : 0;
+        EXPECT_LE(handedAt - event.time, 60.0);
+    }
+    EXPECT_GT(ofStepOne, 0u);
+}
+
+// A stream buffer that counts the writes it gets.
+class CountingBuffer : public std::streambuf {
+  public:
+    size_t writes = 0;
+    std::string text;
+
+  protected:
+    std::streamsize xsputn(const char* part, std::streamsize count) override {
+        ++writes;
+        text.append(part, static_cast<size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        ++writes;
+        text += traits_type::to_char_type(c);
+        return c;
+    }
+};
+
+// The event lines of a fast run reach the output a batch at a time, not in a write each.
+TEST_F(ScenarioStreamingTest, TheEventLinesOfAFastRunGoOutInBatches) {
+    const sim::Scenario scenario = sim::loadScenario(writeScenario(cycleSteps(300)));
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim::runAndPrint(scenario, {}, out, true), sim::kExitPassed);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const size_t lines =
+        static_cast<size_t>(std::count(buffer.text.begin(), buffer.text.end(), '\n'));
+    ASSERT_GT(lines, 900u);
+    // A batch every 20 ms at most, and the report's tables in a few writes.
+    EXPECT_LT(buffer.writes, static_cast<size_t>(took / std::chrono::milliseconds(20)) + 50)
+        << lines << " lines";
 }
 
 }  // namespace

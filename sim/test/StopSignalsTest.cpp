@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ChildEnvironment.h"
+#include "ChildSignals.h"
 #include "StopSignals.h"
 #include "TestFolder.h"
 
@@ -71,6 +72,8 @@ struct Start {
         kTerminal,  // a terminal of the test's (each line comes out as it is printed)
         kPipe,      // a pipe of a page, which a run's report soon fills
         kFile,      // a file the test makes, `file`
+        kFull,      // a device that takes nothing, being full (/dev/full)
+        kClosed,    // none: the program starts with its stdout closed
     };
     Output output = Output::kTerminal;
     std::string file;
@@ -128,13 +131,18 @@ class RunningProgram {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, myOutputEnd, STDOUT_FILENO);
+        if (myOutputEnd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, myOutputEnd, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        }
         posix_spawn_file_actions_adddup2(&actions, myErrors[1], STDERR_FILENO);
         int result = 0;
         {
             const IgnoredWhileStarting ignored(start.ignored);
-            result =
-                posix_spawn(&myPid, executable, &actions, nullptr, argv.data(), environment.envp());
+            const ChildSignals signals(start.ignored);
+            result = posix_spawn(&myPid, executable, &actions, signals.attributes(), argv.data(),
+                                 environment.envp());
         }
         posix_spawn_file_actions_destroy(&actions);
         ::close(myErrors[1]);
@@ -162,9 +170,10 @@ class RunningProgram {
     pid_t pid() const { return myPid; }
 
     // Reads the stdout until a line holding `text` has come; false when the program ended first
-    // or kPatience passed.
-    bool awaitLine(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    // or `patience` passed.
+    bool awaitLine(const std::string& text,
+                   std::chrono::steady_clock::duration patience = kPatience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (!hasLine(text)) {
             if (!readSome(deadline)) {
                 return false;
@@ -185,6 +194,29 @@ class RunningProgram {
             return -1;
         }
         readFile();
+        return waitStatus(0);
+    }
+
+    // Closes the test's end of a pipe stdout, as a reader that quits does.
+    void closeOutput() {
+        ::close(myOutput);
+        myOutput = -1;
+    }
+
+    // Reads the stderr alone until the program ends, within `patience`, and waits for it: its
+    // wait status, or -1 when it did not end (it is killed then). A pipe stdout stays unread.
+    int finishUnread(std::chrono::seconds patience) {
+        const int output = myOutput;
+        myOutput = -1;  // readSome skips it
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (readSome(deadline)) {
+        }
+        myOutput = output;
+        if (myErrors[0] >= 0) {
+            ::kill(myPid, SIGKILL);
+            waitStatus(0);
+            return -1;
+        }
         return waitStatus(0);
     }
 
@@ -225,6 +257,11 @@ class RunningProgram {
                 myOutputEnd = ::open(myFile.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
                 return myOutputEnd >= 0;
+            case Start::Output::kFull:
+                myOutputEnd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+                return myOutputEnd >= 0;
+            case Start::Output::kClosed:
+                return true;
         }
         return false;
     }
@@ -527,6 +564,189 @@ TEST_F(StopSignalsTest, ASignalAfterTheLastStepStopsTheRunAtTheEnd) {
         EXPECT_EQ(linesWith(run.out(), "run: 1 life, 3000 of 3000 steps").size(), 1u)
             << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 2000));
     }
+}
+
+// `count` state commands: a report of two lines each, quickly done.
+std::string stateSteps(int count) {
+    std::string steps;
+    for (int step = 1; step <= count; ++step) {
+        steps += std::string(step > 1 ? ", " : "") + R"({ "command": "state" })";
+    }
+    return steps;
+}
+
+// A reader that quits (`| head -1`, `less` left with q): the run ends by SIGPIPE as though it
+// had never caught it, and leaves no folder behind.
+TEST_F(StopSignalsTest, AReaderThatQuitsEndsTheRunBySigpipeLeavingNoFolders) {
+    for (const ProgramCase& program : kPrograms) {
+        SCOPED_TRACE(program.executable);
+        Start start;
+        start.output = Start::Output::kPipe;
+        RunningProgram run(program.executable,
+                           writeScenario(program, stateSteps(200) + ", " + kLongSteps),
+                           scratch.temporaries(), start);
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.awaitLine("step  time")) << run.out() << run.errors();
+        run.closeOutput();
+        const int status = run.finishUnread(std::chrono::seconds(60));
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+        EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+        EXPECT_EQ(run.errors(), "");
+        EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+    }
+}
+
+// A report or a trace log that cannot be written (a full device, a closed stdout) ends the run
+// with one line on stderr and exit status 2, its folders removed.
+TEST_F(StopSignalsTest, AnOutputThatCannotBeWrittenEndsTheRunWithOneLine) {
+    struct Case {
+        const char* what;
+        Start::Output output;
+        std::vector<std::string> options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"stdout on a full device", Start::Output::kFull, {}, "cannot write the report: No space"},
+        {"stdout closed", Start::Output::kClosed, {}, "cannot write the report: Bad file"},
+        {"the trace log on a full device",
+         Start::Output::kFile,
+         {"--trace", "/dev/full"},
+         R"(--trace: cannot write "/dev/full": No space)"},
+    };
+    const ProgramCase& program = kPrograms[0];
+    int runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start start;
+        start.output = c.output;
+        start.file = scratch.pathOf("out" + std::to_string(++runs));
+        start.options = c.options;
+        RunningProgram run(program.executable, writeScenario(program, kShortSteps),
+                           scratch.temporaries(), start);
+        ASSERT_TRUE(run.started());
+        const int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << run.errors();
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        ASSERT_EQ(linesWith(run.errors(), "").size(), 1u) << run.errors();
+        EXPECT_NE(run.errors().find(c.line), std::string::npos) << run.errors();
+        EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+    }
+}
+
+// A SIGINT while the report waits for a reader that takes nothing (a full pipe) stops the run:
+// the process ends by it, with its stop line, its folders removed, the pipe never read.
+TEST_F(StopSignalsTest, ASignalIsActedOnWhileTheReportWaitsForItsReader) {
+    const ProgramCase& program = kPrograms[0];
+    Start start;
+    start.output = Start::Output::kPipe;
+    RunningProgram run(program.executable, writeScenario(program, stateSteps(400)),
+                       scratch.temporaries(), start);
+    ASSERT_TRUE(run.started());
+    // 400 steps print far more than the pipe's page: the run waits for its reader.
+    ASSERT_TRUE(run.awaitLine("step  time")) << run.errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
+    const int status = run.finishUnread(std::chrono::seconds(60));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(linesWith(run.errors(), "stopped by SIGINT").size(), 1u) << run.errors();
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+}
+
+// The reply of step 1 reaches the output while step 2 advances virtual time for minutes, not
+// when that step ends: within seconds of the start-up's line; a kill then leaves it there, the
+// output ending at a line's end.
+TEST_F(StopSignalsTest, AnEventReachesTheOutputWhileALongAdvanceRuns) {
+    for (const ProgramCase& program : kPrograms) {
+        SCOPED_TRACE(program.executable);
+        Start start;
+        start.output = Start::Output::kFile;
+        start.file = scratch.pathOf(std::string("advance-") + (&program == kPrograms ? "1" : "2"));
+        RunningProgram run(
+            program.executable,
+            writeScenario(program, R"({ "command": "state" }, { "advance": 2678400 })",
+                          "advance.json"),
+            scratch.temporaries(), start);
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
+        ASSERT_TRUE(run.awaitLine("StateReply", std::chrono::seconds(10)))
+            << "not while the advance runs:\n"
+            << run.out() << run.errors();
+        ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+        const int status = run.finish();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGKILL) << "the run ended before the kill";
+        ASSERT_FALSE(run.out().empty());
+        EXPECT_EQ(run.out().back(), '\n');
+        EXPECT_EQ(linesWith(run.out(), "StateReply").size(), 1u) << run.out();
+    }
+}
+
+// Killed while its lines come fast, in batches larger than a page, a run's output ends at a
+// line's end.
+TEST_F(StopSignalsTest, AKilledRunLeavesWholeLines) {
+    const ProgramCase& program = kPrograms[0];
+    const std::string scenario =
+        writeScenario(program, stateSteps(20000) + ", " + kLongSteps, "fast.json");
+    for (int kill = 1; kill <= 6; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        Start start;
+        start.output = Start::Output::kFile;
+        start.file = scratch.pathOf("fast-" + std::to_string(kill));
+        start.options = {"--csv"};
+        RunningProgram run(program.executable, scenario, scratch.temporaries(), start);
+        ASSERT_TRUE(run.started());
+        // Killed at some point of the 20000 steps, later each time.
+        ASSERT_TRUE(run.awaitLine("\n" + std::to_string(kill * 2000) + ",")) << run.errors();
+        ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+        ASSERT_TRUE(WIFSIGNALED(run.finish()));
+        ASSERT_FALSE(run.out().empty());
+        EXPECT_EQ(run.out().back(), '\n')
+            << "cut: ..."
+            << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 80));
+    }
+}
+
+// How much a process has read so far (/proc/PID/io "rchar"); -1 when it cannot be read.
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// A SIGINT while a scenario of 60,000 steps is still being read and checked stops the run
+// cleanly: one stop line, "before the first step", nothing on stdout.
+TEST_F(StopSignalsTest, ASignalWhileTheScenarioIsCheckedStopsTheRun) {
+    const ProgramCase& program = kPrograms[0];
+    const std::string scenario = writeScenario(program, stateSteps(60000), "big.json");
+    const long long size = static_cast<long long>(std::filesystem::file_size(scenario));
+    bool sentInTheCheck = false;
+    for (int attempt = 0; attempt < 5 && !sentInTheCheck; ++attempt) {
+        RunningProgram run(program.executable, scenario, scratch.temporaries());
+        ASSERT_TRUE(run.started());
+        // Sent once a third of the scenario's file is read, before the whole of it is: the
+        // program is reading it for its check then.
+        long long read = bytesRead(run.pid());
+        while (read >= 0 && read < size / 3) {
+            read = bytesRead(run.pid());
+        }
+        sentInTheCheck = read >= 0 && read < size && ::kill(run.pid(), SIGINT) == 0;
+        if (!sentInTheCheck) {
+            continue;  // too late this time (a busy machine): again
+        }
+        std::string stop;
+        ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(run, SIGINT, &stop));
+        EXPECT_NE(stop.find("big.json: stopped by SIGINT before the first step"), std::string::npos)
+            << stop;
+        EXPECT_EQ(run.out(), "");
+    }
+    EXPECT_TRUE(sentInTheCheck) << "never caught while reading the scenario";
 }
 
 }  // namespace

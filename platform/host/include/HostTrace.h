@@ -38,6 +38,9 @@ void resetTraceSettings();
 
 // Writes every enabled point as one text line to `path` (appending); an empty path stops it.
 void setTraceLogFile(const std::string& path);
+// The errno of the first write to the log file that failed (a full disk: ENOSPC), 0 while none
+// did; kept until setTraceLogFile("") stops the log.
+int traceLogError();
 
 // How a caller writes a text argument of a trace point, quotes included.
 using TraceTextQuote = std::string (*)(const std::string& text);

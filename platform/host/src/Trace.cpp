@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -57,7 +58,8 @@ struct TraceState {
     std::set<uint32_t> enabled;
     std::set<uint32_t> disabled;
     std::ofstream file;
-    Keeper capture;  // takes every level
+    int fileError = 0;  // errno of the first failed write to `file`
+    Keeper capture;     // takes every level
     Keeper watch;
     std::string errorText;  // text arguments of the last error-level point that had any
     uint32_t maxLevel = kDefaultLevel;
@@ -350,10 +352,17 @@ void setTraceLogFile(const std::string& path) {
     if (state().file.is_open()) {
         state().file.close();
     }
-    if (!path.empty()) {
+    if (path.empty()) {
+        state().fileError = 0;
+    } else {
         state().file.open(path, std::ios::app);
     }
     publishReaders(state());
+}
+
+int traceLogError() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().fileError;
 }
 
 std::string formatTrace(const TraceRecord& record, TraceTextQuote quote) {
@@ -452,7 +461,11 @@ void Tarvo_Trace(uint32_t selector, uint32_t id, uint32_t format, ...) {
     if (s.file.is_open()) {
         host::writePoint(s.file, selector, id, arguments);
         s.file << '\n';
+        errno = 0;
         s.file.flush();
+        if (!s.file && s.fileError == 0) {
+            s.fileError = errno != 0 ? errno : EIO;
+        }
     }
     if (level <= host::kErrorLevel) {
         host::keepErrorText(arguments, s.errorText);
