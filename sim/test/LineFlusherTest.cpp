@@ -224,6 +224,8 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
     StuckReader reader;
     std::ostream out(&reader);
     std::atomic<int> stop{0};
+    // Taken before the stop's clock starts, so that the wait measured is never shorter than it.
+    const steady_clock::time_point start = steady_clock::now();
     // The stop after 100 ms; the reader takes everything after three seconds, so that a caller
     // that never gives up writes its lines to the end instead of waiting for ever.
     std::thread signal([&stop, &reader] {
@@ -235,7 +237,6 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
     {
         LineFlusher flusher(out, &stop);
         const std::string block(LineFlusher::kMaxWaiting / 4 - 1, 'x');
-        const steady_clock::time_point start = steady_clock::now();
         EXPECT_THROW(
             {
                 for (int i = 0; i < 100; ++i) {  // far more than may wait
