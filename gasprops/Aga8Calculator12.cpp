@@ -132,11 +132,13 @@ double IdealHeatCapacity(int i, double T) {
 
 // Per-term constants of the equation in the form the evaluation uses them.
 struct TermConstants {
-    int twoU[kTerms];    // 2 u_n: index into the half-power tables
-    double b[kTerms];    // b_n
-    double bb1[kTerms];  // b_n (b_n + 1)
-    double ck[kTerms];   // c_n k_n
-    double ckk[kTerms];  // c_n k_n^2
+    int twoU[kTerms];           // 2 u_n: index into the half-power tables
+    double b[kTerms];           // b_n
+    double bb1[kTerms];         // b_n (b_n + 1)
+    double ck[kTerms];          // c_n k_n
+    double ckk[kTerms];         // c_n k_n^2
+    double oneMinusU[kTerms];   // 1 - u_n
+    double uOneMinusU[kTerms];  // u_n (1 - u_n)
 };
 
 constexpr TermConstants MakeTermConstants() {
@@ -148,6 +150,8 @@ constexpr TermConstants MakeTermConstants() {
         c.bb1[n] = t.b * (t.b + 1);
         c.ck[n] = t.c * t.k;
         c.ckk[n] = t.c * t.k * t.k;
+        c.oneMinusU[n] = 1.0 - t.u;
+        c.uOneMinusU[n] = t.u * (1.0 - t.u);
     }
     return c;
 }
@@ -171,24 +175,6 @@ void TermPowers(double x, double (&powers)[kTerms]) {
 double Switch(uint8_t flag, double value) {
     return flag != 0 ? value : 1.0;
 }
-
-// D^0 to D^9 and exp(-D^k) for k = 1 to 4.
-struct DensityPowers {
-    double pow[10];
-    double expNeg[5];
-    explicit DensityPowers(double D) {
-        pow[0] = 1.0;
-        for (int k = 1; k < 10; ++k) {
-            pow[k] = pow[k - 1] * D;
-        }
-        expNeg[0] = 1.0;
-        for (int k = 1; k < 5; ++k) {
-            expNeg[k] = std::exp(-pow[k]);
-        }
-    }
-    double e(const Aga8DetailTerm& t) const { return t.c != 0 ? expNeg[t.k] : 1.0; }
-    double ck(const Aga8DetailTerm& t) const { return t.c != 0 ? t.k * pow[t.k] : 0.0; }
-};
 
 void WriteChild(FbDoNode node, uint32_t index, double value, uint32_t status) {
     FbDoNode child = FbDo_GetChild(node, index);
@@ -401,6 +387,24 @@ void Aga8Calculator12::termCoefficients() {
     }
 }
 
+// D^0 to D^9 and exp(-D^k) for k = 1 to 4 (exp(-D^0) stands for the terms without an
+// exponential: 1).
+struct Aga8Calculator12::DensityPowers {
+    double pow[10];
+    double expNeg[5];
+    DensityPowers() = default;
+    explicit DensityPowers(double D) {
+        pow[0] = 1.0;
+        for (int k = 1; k < 10; ++k) {
+            pow[k] = pow[k - 1] * D;
+        }
+        expNeg[0] = 1.0;
+        for (int k = 1; k < 5; ++k) {
+            expNeg[k] = std::exp(-pow[k]);
+        }
+    }
+};
+
 double Aga8Calculator12::coefficientC(int n) const {
     return n >= kFirstDensityTerm ? Cstar[n] : 0.0;
 }
@@ -413,9 +417,9 @@ void Aga8Calculator12::temperaturePowers(double T) {
     TermPowers(1.0 / T, inverseTemperaturePower);
 }
 
-void Aga8Calculator12::zTerms(double T) {
+void Aga8Calculator12::zTerms(double T, DensityPowers& powers) {
     temperaturePowers(T);
-    const DensityPowers powers(D);
+    powers = DensityPowers(D);
     double z = 0.0;
     double derivative = 0.0;
     const TermConstants& k = kTermConstants;
@@ -433,16 +437,16 @@ void Aga8Calculator12::zTerms(double T) {
     derivativeTerm = derivative;
 }
 
-uint8_t Aga8Calculator12::newtonDensity(double P, double T) {
+uint8_t Aga8Calculator12::newtonDensity(double P, double T, DensityPowers& powers) {
     D = 1000.0 * P * K * K * K / (kGasConstant * T);
-    zTerms(T);
+    zTerms(T, powers);
     for (int steps = 1;; ++steps) {
         const double slope = 1.0 + derivativeTerm;
         if (slope == 0.0 || !std::isfinite(slope)) {
             break;
         }
         D += (reducedPressure / T - (1.0 + zMinusOne) * D) / slope;
-        zTerms(T);
+        zTerms(T, powers);
         if (steps > kMaxNewtonSteps) {
             break;
         }
@@ -470,11 +474,12 @@ uint8_t Aga8Calculator12::solveDensity(double p, double T, double& Z) {
         return 0;
     }
     reducedPressure = P / (1.0 / (K * K * K) * 0.001 * kGasConstant);
-    if (newtonDensity(P, T) == 0) {
+    DensityPowers powers;
+    if (newtonDensity(P, T, powers) == 0) {
         return 0;
     }
     const double z = 1.0 + zMinusOne;
-    if (!IsPositive(z) || !IsPositive(D) || !isFluidRoot(T)) {
+    if (!IsPositive(z) || !IsPositive(D) || !isFluidRoot(T, powers)) {
         return 0;
     }
     Z = z;
@@ -496,25 +501,28 @@ double Aga8Calculator12::idealHeatCapacity(double T) const {
     return cp0R;
 }
 
-void Aga8Calculator12::residualSums(double reducedDensity, const double* inverseTemperature,
+void Aga8Calculator12::residualSums(const DensityPowers& powers, const double* inverseTemperature,
                                     double& s1, double& s2) const {
-    const DensityPowers powers(reducedDensity);
     s1 = 0.0;
     s2 = 0.0;
+    const TermConstants& k = kTermConstants;
+    // c_n is 1 exactly where k_n is not 0: a term without an exponential reads exp(-D^0) as 1
+    // and c_n k_n D^k_n as 0, as zTerms does.
     for (int n = 0; n < kTerms; ++n) {
         const Aga8DetailTerm& t = Term(n);
         const double A = t.a * powers.pow[t.b] * inverseTemperature[n];
         const double C = coefficientC(n);
-        const double e = powers.e(t);
-        s1 += (1.0 - t.u) * A * (t.b * Bcoef[n] + (t.b - t.c * powers.ck(t)) * C * e);
-        s2 += t.u * (1.0 - t.u) * A * (Bcoef[n] + C * e);
+        const double e = powers.expNeg[t.k];
+        s1 +=
+            k.oneMinusU[n] * A * (k.b[n] * Bcoef[n] + (k.b[n] - k.ck[n] * powers.pow[t.k]) * C * e);
+        s2 += k.uOneMinusU[n] * A * (Bcoef[n] + C * e);
     }
 }
 
-bool Aga8Calculator12::isFluidRoot(double T) const {
+bool Aga8Calculator12::isFluidRoot(double T, const DensityPowers& powers) const {
     double s1 = 0.0;
     double s2 = 0.0;
-    residualSums(D, inverseTemperaturePower, s1, s2);
+    residualSums(powers, inverseTemperaturePower, s1, s2);
     const double slope = 1.0 + derivativeTerm;
     const Aga8ResidualRoot root{T,
                                 D / (K * K * K),
@@ -536,7 +544,7 @@ uint8_t Aga8Calculator12::properties(double T, double Z, double reducedDensity, 
     TermPowers(1.0 / T, inverseTemperature);
     double s1 = 0.0;
     double s2 = 0.0;
-    residualSums(reducedDensity, inverseTemperature, s1, s2);
+    residualSums(DensityPowers(reducedDensity), inverseTemperature, s1, s2);
     const double cvR = cp0R - 1.0 + s2;
     if (!(cvR > 0.0) || !std::isfinite(cvR)) {
         return 0;

@@ -68,25 +68,31 @@ class Aga8Calculator12 {
     uint8_t compositionChanged() const { return changed; }
 
   private:
+    // Powers of a reduced density and their exponentials, shared by the evaluations at one D.
+    struct DensityPowers;
+
     void precompute();
     void loadComposition(const double* composition);
     void mixSize();
     void mixParameters();
     void termCoefficients();
-    uint8_t newtonDensity(double P, double T);
-    // Z - 1 into zMinusOne and the derivative term at the current D and T.
-    void zTerms(double T);
+    // Newton's method on D from the ideal gas; powers receives those of the last D evaluated.
+    uint8_t newtonDensity(double P, double T, DensityPowers& powers);
+    // Z - 1 into zMinusOne and the derivative term at the current D and T; powers receives
+    // those of D.
+    void zTerms(double T, DensityPowers& powers);
     double coefficientC(int n) const;
     // Fills inverseTemperaturePower with T^-u_n when T differs from the cached temperature.
     void temperaturePowers(double T);
     // cp0/R of the loaded composition at T.
     double idealHeatCapacity(double T) const;
-    // The residual sums of the heat capacities at reduced density reducedDensity with
+    // The residual sums of the heat capacities at the reduced density of `powers` with
     // inverseTemperature[n] = T^-u_n: s1 (dP/dT) and s2 (the residual cv/R).
-    void residualSums(double reducedDensity, const double* inverseTemperature, double& s1,
+    void residualSums(const DensityPowers& powers, const double* inverseTemperature, double& s1,
                       double& s2) const;
-    // Whether the latest solve's root (D, derivative term, at T) is a stable fluid state.
-    bool isFluidRoot(double T) const;
+    // Whether the latest solve's root (D, derivative term, at T) is a stable fluid state;
+    // powers are those of D.
+    bool isFluidRoot(double T, const DensityPowers& powers) const;
 
     uint8_t changed;
     uint8_t usable;  // the last loaded composition can be mixed

@@ -4,6 +4,7 @@
 // the cache key, and a sweep against an independent evaluation of the equation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -299,6 +300,49 @@ TEST_F(Aga8FluidRootTest, TheCalculatorGivesNoResultAtARootNoFluidHas) {
     EXPECT_EQ(Z, 1.0);
     EXPECT_EQ(calculator->solveDensity(60.0, 270.0, Z), 1);
     EXPECT_NEAR(Z, 0.84053, 1e-5);
+}
+
+// The calculator's sweep, for gases of its twelve components: every result is at a root that the
+// independent evaluation finds stable, with that root's Z and speed of sound. (Where it fails, its
+// Newton iteration may also have run out of steps, so a failure is not judged here.)
+TEST_F(Aga8FluidRootTest, EveryResultOfTheCalculatorIsAStableRoot) {
+    const Composition21 gases[] = {kIsoGas1, kMethaneEthane, kEthane, kHeavy, kEthaneCO2};
+    const double temperatures[] = {143.15, 150.0, 173.15, 213.15, 250.15, 300.0, 400.0, 673.15};
+    const double pressures[] = {0.01, 1.0, 10.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2800.0};
+    auto calculator = std::make_unique<Aga8Calculator12>();
+    int results = 0;
+    for (const Composition21& gas : gases) {
+        const IndependentDetail independent(gas);
+        FullGas full{};
+        std::copy(gas.begin(), gas.end(), full.begin());
+        calculator->setComposition(full.data());
+        const double K = calculator->sizeParameter();
+        for (double T : temperatures) {
+            for (double p : pressures) {
+                double Z = 0.0;
+                const uint8_t ok = calculator->solveDensity(p, T, Z);
+                double reducedDensity = 0.0;
+                double derivative = 0.0;
+                calculator->getResults(reducedDensity, derivative);
+                const double D = reducedDensity / (K * K * K);
+                const auto root = independent.evaluate(T, D);
+                const double P = p * 100.0;  // kPa
+                const double misfit = std::fabs(independent.pressure(T, D) - P) / P;
+                if (ok == 0) {
+                    continue;
+                }
+                ++results;
+                EXPECT_TRUE(root.stable) << p << " bar " << T << " K";
+                EXPECT_LT(misfit, 2e-6) << p << " bar " << T << " K";
+                EXPECT_NEAR(Z, root.Z, 2e-6 * root.Z) << p << " bar " << T << " K";
+                double kappa = 0.0;
+                double w = 0.0;
+                ASSERT_EQ(calculator->properties(T, Z, reducedDensity, derivative, kappa, w), 1);
+                EXPECT_NEAR(w, std::sqrt(root.W2), 1e-5 * w) << p << " bar " << T << " K";
+            }
+        }
+    }
+    EXPECT_GT(results, 0);
 }
 
 }  // namespace
