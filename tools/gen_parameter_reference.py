@@ -242,7 +242,9 @@ METHODS_NOTES = """
   richer example gas of AGA Report No. 8 from about 1 bar at -130 degC to 360 bar at -50 degC
   (none from -40 degC up); for CH4 90 / C2H6 10 from 9.6 bar at -130 degC; for ethane below
   -60 degC above its vapour pressure and at -60 degC above 690 bar; for propane from 0.01 bar
-  at -130 degC, 8.7 bar at -10 degC and 46 bar at 0 degC up to 2800 bar; and far beyond the range (gas 1 at 400 degC and 1e6 bar). Pure
+  at -130 degC, 8.7 bar at -10 degC and 46 bar at 0 degC up to 2800 bar; for pure hydrogen from about 1290 bar at -130 degC (denser than its liquid), 2545 bar at
+  100 degC, and, as the equation's hydrogen term grows with T^6, from 522 bar at 200 degC and
+  about 110 bar at 400 degC; and far beyond the range (gas 1 at 400 degC and 1e6 bar). Pure
   methane has a usable root everywhere in the range. Solve mode 0
   (`MeasCalcMethod` 1, `CalcMethod` 2, the second base state under `CalcMethod` 1 and
   `Source.Aga8Mode0`) searches densities up to 40 mol/dm3 and fails above the ideal-gas pressure

@@ -197,6 +197,30 @@ TEST_F(Aga8FluidRootTest, AStableRootIsFoundWhereTheIterationMissesIt) {
     EXPECT_EQ(Solve(kIsoGas1, 998.0, 300.0, kAga8SolveBracketed), 1);
 }
 
+// Pure hydrogen: its compressed fluid passes the densest liquid (43.9 mol/dm3) at -130 degC
+// between 1280 and 1300 bar, and the equation's hydrogen term, which grows with T^6, leaves its
+// isotherm no stable root at 400 degC between 100 and 115 bar. Solve mode 1 (mode 0 ends at 40 R
+// T).
+TEST_F(Aga8FluidRootTest, HydrogenHasAResultUpToItsEdges) {
+    const Composition21 hydrogen = Gas({{7, 100.0}});
+    struct Case {
+        double T;
+        double p;
+        bool result;
+    };
+    const Case cases[] = {{143.15, 1280.0, true},
+                          {143.15, 1300.0, false},
+                          {673.15, 100.0, true},
+                          {673.15, 115.0, false}};
+    const IndependentDetail independent(hydrogen);
+    for (const Case& c : cases) {
+        state = Aga8State{};
+        EXPECT_EQ(Solve(hydrogen, c.p, c.T, kAga8SolveNewton), c.result ? 0 : 1)
+            << c.T << " K, " << c.p;
+        EXPECT_EQ(independent.stableRoots(c.p, c.T).empty(), !c.result) << c.T << " K, " << c.p;
+    }
+}
+
 TEST_F(Aga8FluidRootTest, TheSolveModeIsPartOfTheCacheKey) {
     // Gas 1 at 0 degC and 925 bar: mode 0 fails (above 40 R T), mode 1 gives 1.87494.
     ASSERT_EQ(Solve(kIsoGas1, 925.0, 273.15, kAga8SolveBracketed), 1);
