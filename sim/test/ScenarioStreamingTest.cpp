@@ -1,7 +1,7 @@
 // Runs of any length in bounded memory: a loaded scenario keeps its steps in its file and the
-// run reads them one at a time, the events reach the recorder as they become final, the report
-// printed while the run goes on is the report of the whole run, the scratch files go with the
-// run, and the tree is made from its model once a life.
+// run reads them one at a time, the events reach the recorder as they become final (also in the
+// middle of a step), the report printed while the run goes on is the report of the whole run,
+// the scratch files go with the run, and the tree is made from its model once a life.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "HostTree.h"
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
+#include "TestAddressSpace.h"
 #include "TestFolder.h"
 #include "WorkFolder.h"
 
@@ -240,6 +241,63 @@ TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileALongAdvanceRuns) {
         EXPECT_LE(handedAt - event.time, 60.0);
     }
     EXPECT_GT(ofStepOne, 0u);
+}
+
+// Notes when each event of a cycle command and each row is handed over: how many hooks the
+// program had called by then (TestAddressSpace), and how many rows were handed before.
+class WhileTheStepRunsRecorder : public sim::RunRecorder {
+  public:
+    struct Handed {
+        size_t step;
+        size_t hooksCalled;
+        size_t rowsBefore;
+    };
+
+    void start(const sim::WorkFolder& /*folder*/) override {}
+    void event(const sim::Event& event) override {
+        if (event.step == 0) {
+            return;
+        }
+        const Handed handed{event.step, sim::testHookSlots().size(), rows};
+        if (event.kind == sim::EventKind::Command) {
+            commands.push_back(handed);
+        } else if (event.kind == sim::EventKind::TriggerDone) {
+            triggersDone.push_back(handed);
+        }
+    }
+    void row(const sim::CycleRow& /*row*/) override { ++rows; }
+    void check(const sim::CheckResult& /*check*/) override {}
+    void displaySent(const std::string& /*record*/) override {}
+    void displayState(const std::string& /*dump*/) override {}
+    void warning(const std::string& /*line*/) override {}
+    void finish(const sim::RunResult& /*summary*/) override {}
+
+    size_t rows = 0;
+    std::vector<Handed> commands;
+    std::vector<Handed> triggersDone;
+};
+
+// An event reaches the recorder as soon as it is recorded, also in the middle of a step: a cycle
+// command's own event before the program has handled it, its TriggerDone before the step's row
+// is taken, while the runner still waits for the program.
+TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileTheirStepRuns) {
+    constexpr size_t kSteps = 5;
+    const sim::Scenario scenario = sim::loadScenario(writeScenario(cycleSteps(kSteps)));
+    WhileTheStepRunsRecorder recorder;
+    EXPECT_EQ(sim::runScenario(scenario, {}, recorder).exitCode(), sim::kExitPassed);
+    ASSERT_EQ(recorder.commands.size(), kSteps);
+    ASSERT_EQ(recorder.triggersDone.size(), kSteps);
+    for (size_t i = 0; i < kSteps; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        const auto& command = recorder.commands[i];
+        const auto& done = recorder.triggersDone[i];
+        EXPECT_EQ(command.step, i + 1);
+        EXPECT_EQ(done.step, i + 1);
+        EXPECT_LT(command.hooksCalled, done.hooksCalled) << "the command handed over only after "
+                                                            "the program handled it";
+        EXPECT_EQ(command.rowsBefore, i);
+        EXPECT_EQ(done.rowsBefore, i) << "handed over only once the step's row was taken";
+    }
 }
 
 // A stream buffer that counts the writes it gets.
