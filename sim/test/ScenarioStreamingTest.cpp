@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <streambuf>
 #include <utility>
@@ -243,14 +244,18 @@ TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileALongAdvanceRuns) {
     EXPECT_GT(ofStepOne, 0u);
 }
 
-// Notes when each event of a cycle command and each row is handed over: how many hooks the
-// program had called by then (TestAddressSpace), and how many rows were handed before.
+// Notes, for each step, when its first and its last event were handed over: how many hooks the
+// program had called by then (TestAddressSpace), and how many rows had been handed over.
 class WhileTheStepRunsRecorder : public sim::RunRecorder {
   public:
     struct Handed {
-        size_t step;
+        sim::EventKind kind;
         size_t hooksCalled;
         size_t rowsBefore;
+    };
+    struct OfStep {
+        Handed first;
+        Handed last;
     };
 
     void start(const sim::WorkFolder& /*folder*/) override {}
@@ -258,12 +263,11 @@ class WhileTheStepRunsRecorder : public sim::RunRecorder {
         if (event.step == 0) {
             return;
         }
-        const Handed handed{event.step, sim::testHookSlots().size(), rows};
-        if (event.kind == sim::EventKind::Command) {
-            commands.push_back(handed);
-        } else if (event.kind == sim::EventKind::TriggerDone) {
-            triggersDone.push_back(handed);
+        const Handed handed{event.kind, sim::testHookSlots().size(), rows};
+        if (steps.size() < event.step) {
+            steps.resize(event.step, OfStep{handed, handed});
         }
+        steps[event.step - 1].last = handed;
     }
     void row(const sim::CycleRow& /*row*/) override { ++rows; }
     void check(const sim::CheckResult& /*check*/) override {}
@@ -273,30 +277,42 @@ class WhileTheStepRunsRecorder : public sim::RunRecorder {
     void finish(const sim::RunResult& /*summary*/) override {}
 
     size_t rows = 0;
-    std::vector<Handed> commands;
-    std::vector<Handed> triggersDone;
+    std::vector<OfStep> steps;  // by step number - 1
 };
 
-// An event reaches the recorder as soon as it is recorded, also in the middle of a step: a cycle
-// command's own event before the program has handled it, its TriggerDone before the step's row
-// is taken, while the runner still waits for the program.
+// An event reaches the recorder as soon as it is recorded, also in the middle of a step, while
+// the runner waits for the program: a step's command before the program has handled it, the
+// reply that ends a cycle before the step's row is taken; a restart and a shutdown alike.
 TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileTheirStepRuns) {
-    constexpr size_t kSteps = 5;
-    const sim::Scenario scenario = sim::loadScenario(writeScenario(cycleSteps(kSteps)));
+    struct Case {
+        const char* command;
+        sim::EventKind last;  // the step's last event
+        bool cycle;           // the step takes a row
+    };
+    const Case cases[] = {
+        {"cycle", sim::EventKind::TriggerDone, true},
+        {"restart", sim::EventKind::SupervisionCleared, false},
+        {"cycle", sim::EventKind::TriggerDone, true},
+        {"shutdown", sim::EventKind::SupervisionCleared, false},
+    };
+    std::string steps;
+    for (const Case& c : cases) {
+        steps += std::string(steps.empty() ? "" : ", ") + R"({ "command": ")" + c.command + "\" }";
+    }
     WhileTheStepRunsRecorder recorder;
-    EXPECT_EQ(sim::runScenario(scenario, {}, recorder).exitCode(), sim::kExitPassed);
-    ASSERT_EQ(recorder.commands.size(), kSteps);
-    ASSERT_EQ(recorder.triggersDone.size(), kSteps);
-    for (size_t i = 0; i < kSteps; ++i) {
-        SCOPED_TRACE("step " + std::to_string(i + 1));
-        const auto& command = recorder.commands[i];
-        const auto& done = recorder.triggersDone[i];
-        EXPECT_EQ(command.step, i + 1);
-        EXPECT_EQ(done.step, i + 1);
-        EXPECT_LT(command.hooksCalled, done.hooksCalled) << "the command handed over only after "
-                                                            "the program handled it";
-        EXPECT_EQ(command.rowsBefore, i);
-        EXPECT_EQ(done.rowsBefore, i) << "handed over only once the step's row was taken";
+    EXPECT_EQ(sim::runScenario(sim::loadScenario(writeScenario(steps)), {}, recorder).exitCode(),
+              sim::kExitPassed);
+    ASSERT_EQ(recorder.steps.size(), std::size(cases));
+    size_t rows = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [first, last] = recorder.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + cases[i].command);
+        EXPECT_EQ(first.kind, sim::EventKind::Command);
+        EXPECT_EQ(last.kind, cases[i].last);
+        EXPECT_LT(first.hooksCalled, last.hooksCalled)
+            << "the command handed over only after the program handled it";
+        EXPECT_EQ(last.rowsBefore, rows) << "handed over only once the step's row was taken";
+        rows += cases[i].cycle ? 1 : 0;
     }
 }
 
