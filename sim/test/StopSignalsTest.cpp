@@ -412,13 +412,17 @@ TEST_F(StopSignalsTest, ASignalStopsTheRunWhichRemovesItsFoldersAndEndsByThatSig
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             const std::string name = sim::StopSignals::nameOf(signal);
             SCOPED_TRACE(std::string(program.executable) + " " + name);
-            RunningProgram run(program.executable, writeScenario(program), scratch.temporaries());
+            Start start;
+            start.options = {"--csv"};  // every event of step 1 on its line
+            RunningProgram run(program.executable, writeScenario(program), scratch.temporaries(),
+                               start);
             ASSERT_TRUE(run.started());
-            ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
+            ASSERT_TRUE(run.awaitLine("\n1,")) << run.out() << run.errors();
             ASSERT_EQ(::kill(run.pid(), signal), 0);
             std::string stop;
             ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(run, signal, &stop));
-            // The started line comes once step 1 ended: the stop comes before step 2 or in it.
+            // The first event of step 1 comes out while step 1 runs, which looks for no stop (it
+            // moves no time): the stop comes before step 2 or in it.
             const std::string stepOne = "long.json: stopped by " + name + " after step 1";
             const std::string stepTwo = "long.json: stopped by " + name + " in step 2";
             EXPECT_TRUE(stop.find(stepOne) != std::string::npos ||
