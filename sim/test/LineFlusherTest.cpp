@@ -225,7 +225,9 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
     std::ostream out(&reader);
     std::atomic<int> stop{0};
     // The stop after 100 ms; the reader takes everything after three seconds, so that a caller
-    // that never gives up writes its lines to the end instead of waiting for ever.
+    // that never gives up writes its lines to the end instead of waiting for ever. The time is
+    // taken before the stop's 100 ms begin.
+    const steady_clock::time_point start = steady_clock::now();
     std::thread signal([&stop, &reader] {
         std::this_thread::sleep_for(milliseconds(100));
         stop.store(SIGINT);
@@ -235,7 +237,6 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
     {
         LineFlusher flusher(out, &stop);
         const std::string block(LineFlusher::kMaxWaiting / 4 - 1, 'x');
-        const steady_clock::time_point start = steady_clock::now();
         EXPECT_THROW(
             {
                 for (int i = 0; i < 100; ++i) {  // far more than may wait
