@@ -31,8 +31,11 @@ LineFlusher::~LineFlusher() {
 void LineFlusher::write(const std::string& lines) {
     std::unique_lock<std::mutex> lock(myMutex);
     waitUntil(lock, [this] { return myWaiting.size() < kMaxWaiting; });
+    const bool first = myWaiting.empty();
     myWaiting += lines;
-    myWake.notify_one();
+    if (first) {
+        myWake.notify_one();  // the task waits for the first line only, then for the time
+    }
 }
 
 void LineFlusher::drain() {

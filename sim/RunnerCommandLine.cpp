@@ -73,9 +73,12 @@ int runStoppable(const std::string& file, RunSettings settings, bool csv, bool h
             }
             stop = RunStopped(signal, file, "before the first step").what();
         }
+        if (signal != 0) {
+            // In one write, while a repeat of the signal is still the same stop, not the end.
+            std::cerr << (executable + ": " + printable(stop) + "\n") << std::flush;
+        }
     }
     if (signal != 0) {
-        std::cerr << executable << ": " << printable(stop) << std::endl;
         StopSignals::endBy(signal);
     }
     return code;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "AlternativeWatch.h"
+#include "EventRelay.h"
 #include "HostFramework.h"
 #include "HostKernel.h"
 #include "HostTrace.h"
@@ -142,6 +143,7 @@ class Run {
           mySteps(steps),
           myTree(std::move(tree)),
           myRecorder(recorder),
+          myEvents(recorder),
           myAlternatives(scenario.outputs) {}
 
     ~Run() {
@@ -216,12 +218,12 @@ class Run {
         options.answerCode = myScenario.answerCode;
         options.supervisionTime = kSupervisionTime;
         options.mergeRepeatedArmings = true;
+        options.recorded = [this] { myEvents.recorded(); };
         myDisplay = std::make_unique<DisplayService>();
         myManager = std::make_unique<SystemManager>(options);
+        myEvents.follow(*myManager);
         ProgramMain entry = myEntry;
         myManager->watchTask(host::spawnTask(myScenario.self.asName.c_str(), [entry] { entry(); }));
-        myEventMark = 0;
-        myEventsPassed = 0;
         myShutDown = false;
         ++myResult.lives;
     }
@@ -234,7 +236,7 @@ class Run {
         }
         std::exception_ptr unrecorded;  // the life is ended all the same
         try {
-            passEvents(true);
+            myEvents.stopFollowing();  // what the ending tasks record is not passed
             takeDisplaySent();
             myRecorder.displayState(myDisplay->model().dump());
         } catch (const std::exception&) {
@@ -286,31 +288,11 @@ class Run {
         return true;
     }
 
-    // Hands the recorder the events the life recorded that are final, then forgets them: every
-    // one but a last arming, which the next arming can still merge into (`all`: that one too).
-    // Those of the step under way (from myEventMark on) are kept for its checks.
-    void passEvents(bool all) {
-        const std::vector<Event> unpassed = myManager->eventsFrom(myEventsPassed);
-        const bool lastOpen =
-            !all && !unpassed.empty() && unpassed.back().kind == EventKind::SupervisionArmed;
-        const size_t final = unpassed.size() - (lastOpen ? 1 : 0);
-        for (size_t i = 0; i < final; ++i) {
-            const Event& event = unpassed[i];
-            myResult.fatalStop = myResult.fatalStop || isFatal(event.kind);
-            myRecorder.event(event);
-            if (myEventsPassed >= myEventMark) {
-                myStepEvents.push_back(event);
-            }
-            ++myEventsPassed;
-        }
-        myManager->forgetEventsBefore(myEventsPassed);
-    }
-
     // Performs the steps of the phase `rank`; a restart step ends the life and the loop.
     bool stepsOfRank(size_t rank) {
         for (const Step* next = mySteps.next(); next != nullptr && next->phase.rank == rank;
              next = mySteps.next()) {
-            passEvents(false);  // of the life cycle since the step before
+            myEvents.pass(false);  // of the life cycle since the step before
             stopIfAsked(false);
             ++myResult.steps;
             myLastStep = next->number;
@@ -358,8 +340,9 @@ class Run {
             return false;
         }
         if (step.command && step.command->isRestart()) {
-            const bool ended = restart(step);
-            checkSequences(step);  // on what the ended life recorded
+            std::vector<Event> events;
+            const bool ended = restart(step, events);
+            checkSequences(step, events);  // on what the ended life recorded
             checkFiles(step);
             return ended;
         }
@@ -372,7 +355,7 @@ class Run {
         for (const DisplayItemExpectation& expectation : step.displayState) {
             record(checkDisplayItem(step.number, expectation, myDisplay->model()));
         }
-        checkSequences(step);
+        checkSequences(step, myEvents.takeStepEvents());
         checkFiles(step);
         return !myManager->stopped();
     }
@@ -386,7 +369,7 @@ class Run {
             const std::chrono::nanoseconds slice =
                 std::min<std::chrono::nanoseconds>(left, kAdvanceSlice);
             const bool advanced = myManager->advance(slice);
-            passEvents(false);
+            myEvents.pass(false);  // in case a task could not hand them over
             if (!advanced) {
                 return false;
             }
@@ -500,14 +483,14 @@ class Run {
     }
 
     // Shuts the life down (unless a step did) and ends it; the events it recorded since the
-    // previous step stay available to the step's checks.
-    bool restart(const Step& step) {
+    // previous step go to `stepEvents`, for the step's checks.
+    bool restart(const Step& step, std::vector<Event>& stepEvents) {
         const bool shutDown = myShutDown || myManager->shutdown();
-        passEvents(true);
-        std::vector<Event> stepEvents = std::move(myStepEvents);
-        endLife();  // what the ending tasks record is the life cycle's, not the step's
-        myStepEvents = std::move(stepEvents);
-        myEventMark = 0;
+        myEvents.pass(true);
+        stepEvents = myEvents.takeStepEvents();
+        endLife();
+        myEvents
+            .takeStepEvents();  // what the ending life passed is the life cycle's, not the step's
         myFreshTree = step.freshTree;
         if (!shutDown) {
             myFailure = "step " + std::to_string(step.number) + ": the shutdown did not complete";
@@ -515,19 +498,10 @@ class Run {
         return shutDown;
     }
 
-    // Checks what was recorded since the previous step; the events before the last are final
-    // then (only the last can take a repeated arming) and go to the recorder.
-    void checkSequences(const Step& step) {
-        if (myManager) {
-            passEvents(false);
-            // An arming the next can merge into is not passed yet; the step's when recorded in it.
-            const size_t first = std::max(myEventMark, myEventsPassed);
-            const std::vector<Event> open = myManager->eventsFrom(first);
-            myStepEvents.insert(myStepEvents.end(), open.begin(), open.end());
-            myEventMark = first + open.size();
-        }
-        append(checkEvents(step.number, step.events, myStepEvents));
-        myStepEvents.clear();
+    // Checks `stepEvents`, what was recorded since the previous step, and what the display peer
+    // received.
+    void checkSequences(const Step& step, const std::vector<Event>& stepEvents) {
+        append(checkEvents(step.number, step.events, stepEvents));
         const std::vector<host::SentCommand> recent = takeDisplaySent();
         if (!step.displaySent.empty() && myDisplay) {
             append(checkDisplay(step.number, step.displaySent, recent));
@@ -566,6 +540,7 @@ class Run {
 
     RunResult finish() {
         endLife();
+        myResult.fatalStop = myEvents.fatalStopPassed();
         checkOutputs();
         for (const std::string& warning : myWarnings.lines()) {
             myRecorder.warning(warning);
@@ -583,14 +558,12 @@ class Run {
     StepQueue& mySteps;
     std::unique_ptr<host::HostTree> myTree;  // for the first life
     RunRecorder& myRecorder;
+    EventRelay myEvents;  // before the manager, whose tasks hand it events until they end
     std::unique_ptr<DisplayService> myDisplay;
     std::unique_ptr<SystemManager> myManager;
     RunResult myResult;     // the summary: no records
     Time myClock{0, 0};     // where the next life's time starts
     size_t myLastStep = 0;  // the number of the last step begun, 0 before the first
-    size_t myEventMark = 0;
-    size_t myEventsPassed = 0;        // to the recorder, of the life's events
-    std::vector<Event> myStepEvents;  // recorded since the previous step
     bool myShutDown = false;
     bool myFreshTree = true;  // the next life starts with a tree made from the model
     std::string myFailure;

@@ -59,7 +59,9 @@ struct RunResult {
 class WorkFolder;
 
 // Takes what a run records, as it happens, so that nothing of the run's length need stay in
-// memory. The calls come from the runner's thread, in the order of the run.
+// memory. The calls come one at a time, in the order of the run: event() from the task that
+// recorded the event (the runner's, or a task of the simulation while the runner waits for the
+// program's reply), the others from the runner's thread while the simulation's tasks wait.
 class RunRecorder {
   public:
     virtual ~RunRecorder() = default;
@@ -67,8 +69,8 @@ class RunRecorder {
     // use until finish).
     virtual void start(const WorkFolder& folder) = 0;
     // An event of the system manager, once final (no arming merges into it any more): as soon as
-    // it is recorded, between steps and slices of an advance, unless it is an arming that the
-    // next arming can still merge into.
+    // it is recorded, also in the middle of a step, unless it is an arming that the next arming
+    // can still merge into (that one once the next event is recorded, or its life ends).
     virtual void event(const Event& event) = 0;
     virtual void row(const CycleRow& row) = 0;
     virtual void check(const CheckResult& check) = 0;

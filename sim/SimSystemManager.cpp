@@ -117,16 +117,23 @@ void SystemManager::record(EventKind kind, uint32_t value, uint32_t detail, std:
 
 void SystemManager::recordAt(double time, EventKind kind, uint32_t value, uint32_t detail,
                              std::string text) {
-    std::lock_guard<std::mutex> lock(myMutex);
-    myStopReported = myStopReported || isFatal(kind);
-    const bool merge = myOptions.mergeRepeatedArmings && kind == EventKind::SupervisionArmed &&
-                       !myEvents.empty() && myEvents.back().kind == EventKind::SupervisionArmed;
-    if (merge) {
-        ++myEvents.back().repeats;
-        myEvents.back().lastTime = time;
-        return;
+    {
+        std::lock_guard<std::mutex> lock(myMutex);
+        myStopReported = myStopReported || isFatal(kind);
+        const bool merge = myOptions.mergeRepeatedArmings && kind == EventKind::SupervisionArmed &&
+                           !myEvents.empty() && myEvents.back().kind == EventKind::SupervisionArmed;
+        if (merge) {
+            ++myEvents.back().repeats;
+            myEvents.back().lastTime = time;
+            myLastOfKind[static_cast<size_t>(kind)] = myEvents.back();
+            return;
+        }
+        myEvents.push_back(Event{kind, time, value, detail, std::move(text), 1, time, myStep});
+        myLastOfKind[static_cast<size_t>(kind)] = myEvents.back();
     }
-    myEvents.push_back(Event{kind, time, value, detail, std::move(text), 1, time, myStep});
+    if (myOptions.recorded) {
+        myOptions.recorded();
+    }
 }
 
 void SystemManager::setStep(size_t step) {
@@ -451,17 +458,13 @@ std::vector<Event> SystemManager::events(EventKind kind) const {
 
 std::optional<Event> SystemManager::lastEvent(EventKind kind) const {
     std::lock_guard<std::mutex> lock(myMutex);
-    for (auto it = myEvents.rbegin(); it != myEvents.rend(); ++it) {
-        if (it->kind == kind) {
-            return *it;
-        }
-    }
-    return std::nullopt;
+    return myLastOfKind[static_cast<size_t>(kind)];
 }
 
 void SystemManager::clearEvents() {
     std::lock_guard<std::mutex> lock(myMutex);
     myEvents.clear();
+    myLastOfKind.fill(std::nullopt);
     myForgottenEvents = 0;
 }
 

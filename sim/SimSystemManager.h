@@ -7,9 +7,11 @@
 // (quiescence). The simulation works on the host's virtual time.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +52,10 @@ struct SystemManagerOptions {
     // An arming recorded right after an arming is merged into it (Event::repeats), so that a
     // long run keeps one event per stretch of one-second armings.
     bool mergeRepeatedArmings = false;
+    // Called after each event is recorded (not after an arming merged into the one before), on
+    // the task that recorded it and outside the manager's lock, while that task still runs: a
+    // follower can take the event (and the one before, now final) at once. It must not throw.
+    std::function<void()> recorded;
 };
 
 // A service description and the connections a service command hands over.
@@ -130,6 +136,8 @@ class SystemManager {
     size_t eventCount() const;
     std::vector<Event> eventsFrom(size_t first) const;
     std::vector<Event> events(EventKind kind) const;
+    // The last event of `kind` since the start or clearEvents, also when forgotten: the walk of
+    // the components goes by it while the events are passed on and forgotten as they come.
     std::optional<Event> lastEvent(EventKind kind) const;
     void clearEvents();
     // Forgets the events before index `first`, except the last event, which a repeated arming
@@ -153,6 +161,8 @@ class SystemManager {
     SystemManagerOptions myOptions;
     mutable std::mutex myMutex;
     std::deque<Event> myEvents;
+    // The last event of each kind (lastEvent), by EventKind.
+    std::array<std::optional<Event>, static_cast<size_t>(EventKind::TaskFault) + 1> myLastOfKind;
     size_t myForgottenEvents = 0;  // events before myEvents.front()
     size_t myStep = 0;             // Event::step of the events recorded now
     uint32_t myNextState = 1;

@@ -1,13 +1,14 @@
 // Runs of any length in bounded memory: a loaded scenario keeps its steps in its file and the
-// run reads them one at a time, the events reach the recorder as they become final, the report
-// printed while the run goes on is the report of the whole run, the scratch files go with the
-// run, and the tree is made from its model once a life.
+// run reads them one at a time, the events reach the recorder as they become final (also in the
+// middle of a step), the report printed while the run goes on is the report of the whole run,
+// the scratch files go with the run, and the tree is made from its model once a life.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <streambuf>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "HostTree.h"
 #include "ScenarioFields.h"
 #include "ScenarioRunner.h"
+#include "TestAddressSpace.h"
 #include "TestFolder.h"
 #include "WorkFolder.h"
 
@@ -240,6 +242,78 @@ TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileALongAdvanceRuns) {
         EXPECT_LE(handedAt - event.time, 60.0);
     }
     EXPECT_GT(ofStepOne, 0u);
+}
+
+// Notes, for each step, when its first and its last event were handed over: how many hooks the
+// program had called by then (TestAddressSpace), and how many rows had been handed over.
+class WhileTheStepRunsRecorder : public sim::RunRecorder {
+  public:
+    struct Handed {
+        sim::EventKind kind;
+        size_t hooksCalled;
+        size_t rowsBefore;
+    };
+    struct OfStep {
+        Handed first;
+        Handed last;
+    };
+
+    void start(const sim::WorkFolder& /*folder*/) override {}
+    void event(const sim::Event& event) override {
+        if (event.step == 0) {
+            return;
+        }
+        const Handed handed{event.kind, sim::testHookSlots().size(), rows};
+        if (steps.size() < event.step) {
+            steps.resize(event.step, OfStep{handed, handed});
+        }
+        steps[event.step - 1].last = handed;
+    }
+    void row(const sim::CycleRow& /*row*/) override { ++rows; }
+    void check(const sim::CheckResult& /*check*/) override {}
+    void displaySent(const std::string& /*record*/) override {}
+    void displayState(const std::string& /*dump*/) override {}
+    void warning(const std::string& /*line*/) override {}
+    void finish(const sim::RunResult& /*summary*/) override {}
+
+    size_t rows = 0;
+    std::vector<OfStep> steps;  // by step number - 1
+};
+
+// An event reaches the recorder as soon as it is recorded, also in the middle of a step, while
+// the runner waits for the program: a step's command before the program has handled it, the
+// reply that ends a cycle before the step's row is taken; a restart and a shutdown alike.
+TEST_F(ScenarioStreamingTest, EventsReachTheRecorderWhileTheirStepRuns) {
+    struct Case {
+        const char* command;
+        sim::EventKind last;  // the step's last event
+        bool cycle;           // the step takes a row
+    };
+    const Case cases[] = {
+        {"cycle", sim::EventKind::TriggerDone, true},
+        {"restart", sim::EventKind::SupervisionCleared, false},
+        {"cycle", sim::EventKind::TriggerDone, true},
+        {"shutdown", sim::EventKind::SupervisionCleared, false},
+    };
+    std::string steps;
+    for (const Case& c : cases) {
+        steps += std::string(steps.empty() ? "" : ", ") + R"({ "command": ")" + c.command + "\" }";
+    }
+    WhileTheStepRunsRecorder recorder;
+    EXPECT_EQ(sim::runScenario(sim::loadScenario(writeScenario(steps)), {}, recorder).exitCode(),
+              sim::kExitPassed);
+    ASSERT_EQ(recorder.steps.size(), std::size(cases));
+    size_t rows = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [first, last] = recorder.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + cases[i].command);
+        EXPECT_EQ(first.kind, sim::EventKind::Command);
+        EXPECT_EQ(last.kind, cases[i].last);
+        EXPECT_LT(first.hooksCalled, last.hooksCalled)
+            << "the command handed over only after the program handled it";
+        EXPECT_EQ(last.rowsBefore, rows) << "handed over only once the step's row was taken";
+        rows += cases[i].cycle ? 1 : 0;
+    }
 }
 
 // A stream buffer that counts the writes it gets.

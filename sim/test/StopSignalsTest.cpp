@@ -194,6 +194,7 @@ class RunningProgram {
             return -1;
         }
         readFile();
+        readLeft();
         return waitStatus(0);
     }
 
@@ -282,6 +283,20 @@ class RunningProgram {
     bool hasLine(const std::string& text) const {
         const size_t found = myOut.find(text);
         return found != std::string::npos && myOut.find('\n', found) != std::string::npos;
+    }
+
+    // What a pipe or terminal stdout still holds, once the program ended, into myOut; the
+    // test's own copy of the program's end keeps it from ending.
+    void readLeft() {
+        pollfd output = {myOutput, POLLIN, 0};
+        char buffer[4096];
+        while (myOutput >= 0 && ::poll(&output, 1, 0) > 0 && (output.revents & POLLIN) != 0) {
+            const ssize_t got = ::read(myOutput, buffer, sizeof(buffer));
+            if (got <= 0) {
+                return;
+            }
+            myOut.append(buffer, static_cast<size_t>(got));
+        }
     }
 
     // The output file's whole content into myOut (for Output::kFile).
@@ -397,13 +412,17 @@ TEST_F(StopSignalsTest, ASignalStopsTheRunWhichRemovesItsFoldersAndEndsByThatSig
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             const std::string name = sim::StopSignals::nameOf(signal);
             SCOPED_TRACE(std::string(program.executable) + " " + name);
-            RunningProgram run(program.executable, writeScenario(program), scratch.temporaries());
+            Start start;
+            start.options = {"--csv"};  // every event of step 1 on its line
+            RunningProgram run(program.executable, writeScenario(program), scratch.temporaries(),
+                               start);
             ASSERT_TRUE(run.started());
-            ASSERT_TRUE(run.awaitLine(kStartedLine)) << run.out() << run.errors();
+            ASSERT_TRUE(run.awaitLine("\n1,")) << run.out() << run.errors();
             ASSERT_EQ(::kill(run.pid(), signal), 0);
             std::string stop;
             ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(run, signal, &stop));
-            // The started line comes once step 1 ended: the stop comes before step 2 or in it.
+            // The first event of step 1 comes out while step 1 runs, which looks for no stop (it
+            // moves no time): the stop comes before step 2 or in it.
             const std::string stepOne = "long.json: stopped by " + name + " after step 1";
             const std::string stepTwo = "long.json: stopped by " + name + " in step 2";
             EXPECT_TRUE(stop.find(stepOne) != std::string::npos ||
@@ -683,27 +702,32 @@ TEST_F(StopSignalsTest, AnEventReachesTheOutputWhileALongAdvanceRuns) {
 }
 
 // Killed while its lines come fast, in batches larger than a page, a run's output ends at a
-// line's end.
+// line's end: a file's, and the bytes a pipe's reader got, which the run writes a page at a
+// time while the reader takes them.
 TEST_F(StopSignalsTest, AKilledRunLeavesWholeLines) {
     const ProgramCase& program = kPrograms[0];
     const std::string scenario =
         writeScenario(program, stateSteps(20000) + ", " + kLongSteps, "fast.json");
-    for (int kill = 1; kill <= 6; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
-        Start start;
-        start.output = Start::Output::kFile;
-        start.file = scratch.pathOf("fast-" + std::to_string(kill));
-        start.options = {"--csv"};
-        RunningProgram run(program.executable, scenario, scratch.temporaries(), start);
-        ASSERT_TRUE(run.started());
-        // Killed at some point of the 20000 steps, later each time.
-        ASSERT_TRUE(run.awaitLine("\n" + std::to_string(kill * 2000) + ",")) << run.errors();
-        ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
-        ASSERT_TRUE(WIFSIGNALED(run.finish()));
-        ASSERT_FALSE(run.out().empty());
-        EXPECT_EQ(run.out().back(), '\n')
-            << "cut: ..."
-            << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 80));
+    for (const Start::Output output : {Start::Output::kFile, Start::Output::kPipe}) {
+        for (int kill = 1; kill <= 6; ++kill) {
+            SCOPED_TRACE(std::string(output == Start::Output::kFile ? "a file" : "a pipe") +
+                         ", kill " + std::to_string(kill));
+            Start start;
+            start.output = output;
+            start.file = scratch.pathOf("fast-" + std::to_string(kill));
+            start.options = {"--csv"};
+            RunningProgram run(program.executable, scenario, scratch.temporaries(), start);
+            ASSERT_TRUE(run.started());
+            // Killed at some point of the 20000 steps, later each time.
+            ASSERT_TRUE(run.awaitLine("\n" + std::to_string(kill * 2000) + ",")) << run.errors();
+            ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+            ASSERT_TRUE(WIFSIGNALED(run.finish()));
+            ASSERT_FALSE(run.out().empty());
+            EXPECT_EQ(run.out().back(), '\n')
+                << "cut: ..."
+                << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 80));
+            std::filesystem::remove(start.file);
+        }
     }
 }
 
