@@ -224,8 +224,6 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
     StuckReader reader;
     std::ostream out(&reader);
     std::atomic<int> stop{0};
-    // Taken before the stop's clock starts, so that the wait measured is never shorter than it.
-    const steady_clock::time_point start = steady_clock::now();
     // The stop after 100 ms; the reader takes everything after three seconds, so that a caller
     // that never gives up writes its lines to the end instead of waiting for ever. The time is
     // taken before the stop's 100 ms begin.
