@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,17 +32,24 @@ class ScratchFolder {
         kSuite,  // "<suite>" alone: a short path, for a test that makes deep paths below it
     };
 
+    // The longest folder path made in TMPDIR: the tests make paths below it that must fit the
+    // device's 256-byte path fields. A longer one is made in /tmp instead.
+    static constexpr size_t kLongestFolder = 160;
+
     // Makes a new folder "<name>.XXXXXX" by mkdtemp (made by this process alone, at a name no
-    // one else had) in the temporary folder: TMPDIR, else /tmp. For kDroppedUser, where the
+    // one else had) in the temporary folder: TMPDIR, else /tmp (also where the path would be
+    // longer than kLongestFolder). For kDroppedUser, where the
     // test runs as root and others cannot pass through TMPDIR, in /tmp instead (which everyone
     // may pass through; TMPDIR itself is never opened up), and searchable by others. When it
     // cannot be made, fails the test and throws std::runtime_error.
     explicit ScratchFolder(Reach reach = Reach::kOwner, Name name = Name::kTest) {
-        const std::string parent =
-            reach == Reach::kDroppedUser && ::geteuid() == 0 && !othersMayPass(temporaryFolder())
-                ? std::string("/tmp")
-                : temporaryFolder();
-        make(parent + "/" + testName(name) + ".XXXXXX");
+        const std::string leaf = "/" + testName(name) + ".XXXXXX";
+        const bool tooLong = temporaryFolder().size() + leaf.size() > kLongestFolder;
+        const std::string parent = tooLong || (reach == Reach::kDroppedUser && ::geteuid() == 0 &&
+                                               !othersMayPass(temporaryFolder()))
+                                       ? std::string("/tmp")
+                                       : temporaryFolder();
+        make(parent + leaf);
         if (reach == Reach::kDroppedUser && ::chmod(path_.c_str(), 0755) != 0) {
             fail("chmod " + path_);
         }
