@@ -30,8 +30,8 @@ std::string executableName(int argc, char** argv) {
 // SIGTERM and SIGHUP caught from the start of the scenario's check on: a run they stop removes
 // its folders, prints one line on stderr naming the signal and the step, and the process ends by
 // that signal (a second one ends it at once). A report or trace log that can no longer be
-// written stops the run too: the process ends by SIGPIPE when its reader quit, else with one
-// line on stderr and kExitStopped. The exit status.
+// written stops the run too: the process ends by SIGPIPE when its reader quit (unless SIGPIPE
+// was ignored when it started), else with one line on stderr and kExitStopped. The exit status.
 int runStoppable(const std::string& file, RunSettings settings, bool csv, bool handshake,
                  const std::string& executable) {
     int signal = 0;
@@ -59,7 +59,7 @@ int runStoppable(const std::string& file, RunSettings settings, bool csv, bool h
                 signal = stopped.signal();
                 stop = stopped.what();
             } catch (const OutputLost& lost) {
-                if (lost.error() == EPIPE) {
+                if (lost.error() == EPIPE && !signals.pipeIgnoredAtStart()) {
                     StopSignals::endBy(SIGPIPE);  // the reader quit: as though never caught
                 }
                 std::cerr << executable << ": " << printable(scenario.file + ": " + lost.what())

@@ -4,7 +4,8 @@
 // same signal again within 0.5 s of the first is that stop delivered twice (to the process and
 // to its process group), not a second one. A signal ignored when the program starts (nohup, a
 // background job of a script) stays ignored. SIGPIPE is ignored meanwhile, so that a write to a
-// reader that quit fails (EPIPE) and the run can stop as by a signal, then end by SIGPIPE.
+// reader that quit fails (EPIPE) and the run can stop as by a signal, then end by SIGPIPE (or,
+// where SIGPIPE was ignored when the program started, end as any failed write does).
 #pragma once
 
 #include <atomic>
@@ -28,6 +29,9 @@ class StopSignals {
 
     // The signal noted, 0 while none came; read it from any thread.
     const std::atomic<int>& noted() const;
+    // Whether SIGPIPE was ignored when the handling began: then a reader that quits ends the run
+    // as another failed write does, not by SIGPIPE.
+    bool pipeIgnoredAtStart() const { return myPreviousPipe.sa_handler == SIG_IGN; }
 
     // "SIGINT", "SIGTERM", "SIGHUP", or "signal N" for any other.
     static std::string nameOf(int signal);

@@ -615,6 +615,28 @@ TEST_F(StopSignalsTest, AReaderThatQuitsEndsTheRunBySigpipeLeavingNoFolders) {
     }
 }
 
+// Started with SIGPIPE ignored (the user's choice, kept), a reader that quits ends the run as any
+// other failed write does: one line on stderr, exit status 2, no folders left.
+TEST_F(StopSignalsTest, AReaderThatQuitsWithSigpipeIgnoredEndsTheRunWithOneLine) {
+    const ProgramCase& program = kPrograms[0];
+    Start start;
+    start.output = Start::Output::kPipe;
+    start.ignored = SIGPIPE;
+    RunningProgram run(program.executable,
+                       writeScenario(program, stateSteps(200) + ", " + kLongSteps),
+                       scratch.temporaries(), start);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.awaitLine("step  time")) << run.out() << run.errors();
+    run.closeOutput();
+    const int status = run.finishUnread(std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << run.errors();
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(run.errors().find("cannot write the report: Broken pipe"), std::string::npos)
+        << run.errors();
+    EXPECT_EQ(std::count(run.errors().begin(), run.errors().end(), '\n'), 1) << run.errors();
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+}
+
 // A report or a trace log that cannot be written (a full device, a closed stdout) ends the run
 // with one line on stderr and exit status 2, its folders removed.
 TEST_F(StopSignalsTest, AnOutputThatCannotBeWrittenEndsTheRunWithOneLine) {
