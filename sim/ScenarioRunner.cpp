@@ -489,8 +489,8 @@ class Run {
         myEvents.pass(true);
         stepEvents = myEvents.takeStepEvents();
         endLife();
-        myEvents
-            .takeStepEvents();  // what the ending life passed is the life cycle's, not the step's
+        // What the ending life passed is the life cycle's, not the step's.
+        myEvents.takeStepEvents();
         myFreshTree = step.freshTree;
         if (!shutDown) {
             myFailure = "step " + std::to_string(step.number) + ": the shutdown did not complete";
