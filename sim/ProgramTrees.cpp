@@ -84,15 +84,20 @@ std::vector<uint32_t> settingStates(const Scenario& scenario, const std::string&
     return {};
 }
 
+// The rank of the first phase after `state` in the start-up `startUp` (the largest rank when it
+// lacks the state).
+size_t rankAfter(uint32_t state, const std::vector<uint32_t>& startUp) {
+    const auto found = std::find(startUp.begin(), startUp.end(), state);
+    return found == startUp.end() ? std::numeric_limits<size_t>::max()
+                                  : 3 + static_cast<size_t>(found - startUp.begin());
+}
+
 // The rank of the first phase after the first of `states` in the start-up `startUp` (the
 // largest rank when it has none of them).
 size_t firstRankAfter(const std::vector<uint32_t>& states, const std::vector<uint32_t>& startUp) {
     size_t rank = std::numeric_limits<size_t>::max();
     for (uint32_t state : states) {
-        const auto found = std::find(startUp.begin(), startUp.end(), state);
-        if (found != startUp.end()) {
-            rank = std::min(rank, 3 + static_cast<size_t>(found - startUp.begin()));
-        }
+        rank = std::min(rank, rankAfter(state, startUp));
     }
     return rank;
 }
@@ -120,13 +125,9 @@ void checkCyclePhase(const Scenario& scenario, const std::string& program, const
     if (!processes || states.empty()) {
         return;
     }
-    const std::vector<uint32_t>& startUp = scenario.startUpStates;
     size_t rank = 0;  // the phase's rank after the last of the states
     for (uint32_t state : states) {
-        const auto found = std::find(startUp.begin(), startUp.end(), state);
-        rank = found == startUp.end()
-                   ? std::numeric_limits<size_t>::max()
-                   : std::max(rank, 3 + static_cast<size_t>(found - startUp.begin()));
+        rank = std::max(rank, rankAfter(state, scenario.startUpStates));
     }
     if (step.phase.rank >= rank) {
         return;
