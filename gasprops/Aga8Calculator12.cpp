@@ -108,7 +108,6 @@ double HyperbolicTerm(double theta, double T, bool useSinh) {
     return ratio * ratio;
 }
 
-// cp0/R of calculator component i at T from the GERG-2008 ideal-gas coefficients.
 // The densest liquid (mol/dm3) of the twelve fractions x, each component standing for itself.
 double DensestLiquidOf(const double* x) {
     double sum = 0.0;
@@ -122,6 +121,7 @@ double DensestLiquidOf(const double* x) {
     return Aga8DensestLiquid(fractions);
 }
 
+// cp0/R of calculator component i at T from the GERG-2008 ideal-gas coefficients.
 double IdealHeatCapacity(int i, double T) {
     const Gerg2008IdealGasComponent& c = kGerg2008IdealGas[kAga8Index[i]];
     return c.n0[2] + c.n0[3] * HyperbolicTerm(c.theta[0], T, true) +
