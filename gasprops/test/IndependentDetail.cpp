@@ -98,17 +98,26 @@ IndependentDetail::IndependentDetail(const std::array<double, 21>& composition) 
     }
 }
 
-double IndependentDetail::alpha(double T, double D) const {
+double IndependentDetail::secondVirial(double T) const {
     double B = 0.0;
     for (int n = 0; n < 18; ++n) {
         B += kAga8DetailTerms[n].a * std::pow(T, -kAga8DetailTerms[n].u) * S_[n];
     }
+    return B;
+}
+
+double IndependentDetail::coefficientC(const Aga8DetailTerm& t, double T) const {
+    return t.a * (t.g ? G_ : 1.0) * (t.q ? Q2_ : 1.0) * (t.f ? F_ : 1.0) * std::pow(U_, t.u) *
+           std::pow(T, -t.u);
+}
+
+double IndependentDetail::alpha(double T, double D) const {
+    const double B = secondVirial(T);
     const double rho = K3_ * D;
     double sum = B * D;
     for (int n = 12; n < 58; ++n) {
         const Aga8DetailTerm& t = kAga8DetailTerms[n];
-        const double C = t.a * (t.g ? G_ : 1.0) * (t.q ? Q2_ : 1.0) * (t.f ? F_ : 1.0) *
-                         std::pow(U_, t.u) * std::pow(T, -t.u);
+        const double C = coefficientC(t, T);
         if (n < 18) {
             sum -= rho * C;
         }
@@ -118,16 +127,12 @@ double IndependentDetail::alpha(double T, double D) const {
 }
 
 double IndependentDetail::Z(double T, double D) const {
-    double B = 0.0;
-    for (int n = 0; n < 18; ++n) {
-        B += kAga8DetailTerms[n].a * std::pow(T, -kAga8DetailTerms[n].u) * S_[n];
-    }
+    const double B = secondVirial(T);
     const double rho = K3_ * D;
     double Z = 1.0 + B * D;
     for (int n = 12; n < 58; ++n) {
         const Aga8DetailTerm& t = kAga8DetailTerms[n];
-        const double C = t.a * (t.g ? G_ : 1.0) * (t.q ? Q2_ : 1.0) * (t.f ? F_ : 1.0) *
-                         std::pow(U_, t.u) * std::pow(T, -t.u);
+        const double C = coefficientC(t, T);
         if (n < 18) {
             Z -= rho * C;
         }

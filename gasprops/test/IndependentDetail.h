@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+struct Aga8DetailTerm;
+
 class IndependentDetail {
   public:
     // composition: 21 values in mol-% (AGA8 order), normalised here.
@@ -35,6 +37,9 @@ class IndependentDetail {
     double densestLiquid() const { return densest_; }
 
   private:
+    double secondVirial(double T) const;  // B, dm3/mol
+    // C*_n of term t at T.
+    double coefficientC(const Aga8DetailTerm& t, double T) const;
     double alpha(double T, double D) const;  // ar / (R T)
     double idealCv(double T) const;
 
