@@ -36,6 +36,13 @@ inline bool IsPossibleContent(double percent) {
     return percent >= 0.0 && IsAtMostBound(percent, 100.0);
 }
 
+// Two contents (mol-%) a gas can hold together: each IsPossibleContent, their sum at most 100
+// mol-% up to rounding.
+inline bool ArePossibleContents(double first, double second) {
+    return IsPossibleContent(first) && IsPossibleContent(second) &&
+           IsAtMostBound(first + second, 100.0);
+}
+
 // Bounds (mol-%) of the sum of a composition that a method uses as it comes, without normalising
 // it: a sum further from 100 than one mol-% is not an analysis of the whole gas.
 inline constexpr double kUnnormalisedSumMin = 99.0;

@@ -116,16 +116,11 @@ double RhoFormDeviation(double pi, double v) {
                (v * (0.03249 + 18.028 * v2) + v2 * ((200.0 * v2 + 42.844) * v2 + 2.0167));
 }
 
-// CO2 and N2 contents a gas can hold: each 0 to 100 mol-%, together at most 100 mol-%.
-bool PossibleContents(double CO2, double N2) {
-    return IsPossibleContent(CO2) && IsPossibleContent(N2) && IsAtMostBound(CO2 + N2, 100.0);
-}
-
 // The physical domain of the two entries without a validity window: a finite positive
 // description of the gas (relative or base density), pressure and temperature, and possible
 // contents.
 bool InPhysicalDomain(double density, double CO2, double N2, double p, double T) {
-    return IsPositiveFinite(density) && PossibleContents(CO2, N2) && IsPositiveFinite(p) &&
+    return IsPositiveFinite(density) && ArePossibleContents(CO2, N2) && IsPositiveFinite(p) &&
            IsPositiveFinite(T);
 }
 
@@ -283,7 +278,7 @@ int Nx19ModZ(double Hs, double d, double CO2, double N2, double p, double T, dou
                         std::isfinite(N2) && std::isfinite(p) && std::isfinite(T);
     // A relative density that is not positive describes no gas; the core would still give a
     // number (close to 0 for d = 0) and report it as a good Z.
-    if (!finite || !(d > 0.0) || !PossibleContents(CO2, N2) || !IsWithinBounds(Hs, 21.6, 46.8) ||
+    if (!finite || !(d > 0.0) || !ArePossibleContents(CO2, N2) || !IsWithinBounds(Hs, 21.6, 46.8) ||
         !IsAtMostBound(CO2, 30.0) || pOut || tWideOut) {
         return Finish(0.0, Z);
     }

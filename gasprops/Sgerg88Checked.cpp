@@ -51,8 +51,7 @@ bool SecantOnH(NormalState& s, double Hs, double target, double xCO2, double xH2
 // The physical domain: positive finite Hs, d, p and T, and contents a gas can hold.
 bool InPhysicalDomain(double Hs, double d, double CO2, double H2, double p, double T) {
     return IsPositiveFinite(Hs) && IsPositiveFinite(d) && IsPositiveFinite(p) &&
-           IsPositiveFinite(T) && IsPossibleContent(CO2) && IsPossibleContent(H2) &&
-           IsAtMostBound(CO2 + H2, 100.0);
+           IsPositiveFinite(T) && ArePossibleContents(CO2, H2);
 }
 
 bool IsPlausible(const NormalState& s, double xCO2, double xH2) {

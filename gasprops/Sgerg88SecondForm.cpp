@@ -16,11 +16,6 @@ constexpr uint32_t kTraceZ = TraceId(kFileNumber, 1, 7);
 constexpr uint32_t kTraceKappa = TraceId(kFileNumber, 2, 7);
 constexpr uint32_t kTraceSound = TraceId(kFileNumber, 3, 7);
 
-// CO2 and N2 contents a gas can hold: each 0 to 100 mol-%, together at most 100 mol-%.
-bool PossibleContents(double CO2, double N2) {
-    return IsPossibleContent(CO2) && IsPossibleContent(N2) && IsAtMostBound(CO2 + N2, 100.0);
-}
-
 void TraceOneDouble(uint32_t id, double value) {
     GasTrace(id, TraceFormat(kTraceArgDouble), value);
 }
@@ -88,7 +83,7 @@ int SgergZ(const double* rho, const double* CO2, const double* N2, const double*
            double* Z) {
     GasTrace(kTraceEntry, TraceFormat(kTraceArgDouble, kTraceArgDouble, kTraceArgDouble), *rho,
              *CO2, *N2);
-    if (!IsPositiveFinite(*rho) || !PossibleContents(*CO2, *N2) || !IsPositiveFinite(*p) ||
+    if (!IsPositiveFinite(*rho) || !ArePossibleContents(*CO2, *N2) || !IsPositiveFinite(*p) ||
         !IsPositiveFinite(*T)) {
         return 0;
     }
@@ -138,7 +133,7 @@ int SgergExtProperty1(const double* rho, const double* N2, const double* p, cons
 
 int SgergExtProperty2(const double* rho, const double* CO2, const double* N2, const double* T,
                       const double* Z, const double* kappa, double* w) {
-    if (!IsPositiveFinite(*rho) || !PossibleContents(*CO2, *N2) || !IsPositiveFinite(*T) ||
+    if (!IsPositiveFinite(*rho) || !ArePossibleContents(*CO2, *N2) || !IsPositiveFinite(*T) ||
         !IsPositiveFinite(*Z) || !IsPositiveFinite(*kappa)) {
         return 0;
     }
