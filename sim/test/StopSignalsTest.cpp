@@ -380,6 +380,15 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
     return found;
 }
 
+// `count` state commands: a report of two lines each, quickly done.
+std::string stateSteps(int count) {
+    std::string steps;
+    for (int step = 1; step <= count; ++step) {
+        steps += std::string(step > 1 ? ", " : "") + R"({ "command": "state" })";
+    }
+    return steps;
+}
+
 class StopSignalsTest : public ::testing::Test {
   protected:
     // Writes a scenario of `program` with `steps` (the long one by default) as `name`; its path.
@@ -402,6 +411,27 @@ class StopSignalsTest : public ::testing::Test {
         ASSERT_EQ(stops.size(), 1u) << run.errors();
         *stop = stops[0];
         EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+    }
+
+    // Runs a long scenario of `program` into a pipe (with `ignored` ignored from the start, 0:
+    // none), closes the pipe's reading end once the header is read, as a reader that quits does,
+    // and waits for the run to end; its wait status (-1: it did not start or print its header).
+    int runUntilTheReaderQuits(const ProgramCase& program, int ignored, std::string* errors) {
+        Start start;
+        start.output = Start::Output::kPipe;
+        start.ignored = ignored;
+        RunningProgram run(program.executable,
+                           writeScenario(program, stateSteps(200) + ", " + kLongSteps),
+                           scratch.temporaries(), start);
+        const bool printing = run.started() && run.awaitLine("step  time");
+        EXPECT_TRUE(printing) << run.out() << run.errors();
+        if (!printing) {
+            return -1;
+        }
+        run.closeOutput();
+        const int status = run.finishUnread(std::chrono::seconds(60));
+        *errors = run.errors();
+        return status;
     }
 
     TestFolder scratch;
@@ -585,32 +615,16 @@ TEST_F(StopSignalsTest, ASignalAfterTheLastStepStopsTheRunAtTheEnd) {
     }
 }
 
-// `count` state commands: a report of two lines each, quickly done.
-std::string stateSteps(int count) {
-    std::string steps;
-    for (int step = 1; step <= count; ++step) {
-        steps += std::string(step > 1 ? ", " : "") + R"({ "command": "state" })";
-    }
-    return steps;
-}
-
 // A reader that quits (`| head -1`, `less` left with q): the run ends by SIGPIPE as though it
 // had never caught it, and leaves no folder behind.
 TEST_F(StopSignalsTest, AReaderThatQuitsEndsTheRunBySigpipeLeavingNoFolders) {
     for (const ProgramCase& program : kPrograms) {
         SCOPED_TRACE(program.executable);
-        Start start;
-        start.output = Start::Output::kPipe;
-        RunningProgram run(program.executable,
-                           writeScenario(program, stateSteps(200) + ", " + kLongSteps),
-                           scratch.temporaries(), start);
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.awaitLine("step  time")) << run.out() << run.errors();
-        run.closeOutput();
-        const int status = run.finishUnread(std::chrono::seconds(60));
-        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+        std::string errors;
+        const int status = runUntilTheReaderQuits(program, 0, &errors);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << errors;
         EXPECT_EQ(WTERMSIG(status), SIGPIPE);
-        EXPECT_EQ(run.errors(), "");
+        EXPECT_EQ(errors, "");
         EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
     }
 }
@@ -618,22 +632,12 @@ TEST_F(StopSignalsTest, AReaderThatQuitsEndsTheRunBySigpipeLeavingNoFolders) {
 // Started with SIGPIPE ignored (the user's choice, kept), a reader that quits ends the run as any
 // other failed write does: one line on stderr, exit status 2, no folders left.
 TEST_F(StopSignalsTest, AReaderThatQuitsWithSigpipeIgnoredEndsTheRunWithOneLine) {
-    const ProgramCase& program = kPrograms[0];
-    Start start;
-    start.output = Start::Output::kPipe;
-    start.ignored = SIGPIPE;
-    RunningProgram run(program.executable,
-                       writeScenario(program, stateSteps(200) + ", " + kLongSteps),
-                       scratch.temporaries(), start);
-    ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.awaitLine("step  time")) << run.out() << run.errors();
-    run.closeOutput();
-    const int status = run.finishUnread(std::chrono::seconds(60));
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << run.errors();
+    std::string errors;
+    const int status = runUntilTheReaderQuits(kPrograms[0], SIGPIPE, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << errors;
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(run.errors().find("cannot write the report: Broken pipe"), std::string::npos)
-        << run.errors();
-    EXPECT_EQ(std::count(run.errors().begin(), run.errors().end(), '\n'), 1) << run.errors();
+    EXPECT_NE(errors.find("cannot write the report: Broken pipe"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
 }
 
