@@ -14,32 +14,58 @@ bool isWhole(double value, double min, double max) {
     return std::isfinite(value) && std::floor(value) == value && value >= min && value <= max;
 }
 
-// Whether a node of `kind` can hold `input`'s value.
-bool valueFits(FbDoNodeKind kind, const InputSetting& input) {
-    const double value = *input.value;
+bool holdsNumber(FbDoNodeKind kind) {
     switch (kind) {
         case kFbDoDouble:
-            return !input.flagValue;
-        case kFbDoImport:
-            return true;
-        case kFbDoBool:
-        case kFbDoTrigger:
-            return value == 0.0 || value == 1.0;
         case kFbDoInteger:
-            return !input.flagValue && isWhole(value, -2147483648.0, 2147483647.0);
         case kFbDoUnsigned:
         case kFbDoWord:
-            return !input.flagValue && isWhole(value, 0.0, 4294967295.0);
+        case kFbDoBool:
+        case kFbDoTrigger:
+            return true;
         default:
             return false;
     }
 }
 
-// The setting of `input` that a node of `kind` cannot take, as the scenario writes it; "" when
-// it can take them all.
+// Whether a node that holds a value of `kind` takes `value`, written in `form`, in a "set".
+bool valueFits(FbDoNodeKind kind, ValueForm form, double value) {
+    if (form == ValueForm::Other) {
+        return false;
+    }
+    switch (kind) {
+        case kFbDoDouble:
+            return form == ValueForm::Number;
+        case kFbDoBool:
+        case kFbDoTrigger:
+            return value == 0.0 || value == 1.0;
+        case kFbDoInteger:
+            return form == ValueForm::Number && isWhole(value, -2147483648.0, 2147483647.0);
+        case kFbDoUnsigned:
+        case kFbDoWord:
+            return form == ValueForm::Number && isWhole(value, 0.0, 4294967295.0);
+        default:
+            return false;
+    }
+}
+
+// Whether a node that holds a value of `kind` can ever show `value`, written in `form`, within
+// some tolerance: true and false only a bool or a trigger, a NaN or an infinity only a double.
+bool valueMeetable(FbDoNodeKind kind, ValueForm form, double value) {
+    if (!holdsNumber(kind) || form == ValueForm::Other) {
+        return false;
+    }
+    if (form == ValueForm::Flag) {
+        return kind == kFbDoBool || kind == kFbDoTrigger;
+    }
+    return std::isfinite(value) || kind == kFbDoDouble;
+}
+
+// The setting of `input` that a node holding a value of `kind` cannot take, as the scenario
+// writes it; "" when it can take them all.
 std::string unfitSetting(FbDoNodeKind kind, const InputSetting& input) {
     const bool valueKind = kind != kFbDoStructure && kind != kFbDoChoice;
-    if (input.value && !valueFits(kind, input)) {
+    if (input.value && !valueFits(kind, input.valueForm, *input.value)) {
         return "\"value\": " + input.valueText;
     }
     if (input.text && kind != kFbDoText) {
@@ -54,14 +80,13 @@ std::string unfitSetting(FbDoNodeKind kind, const InputSetting& input) {
     return "";
 }
 
-// The field of `expectation` that a node of `kind` can never meet, as the scenario names it; ""
-// when it can meet them all.
+// The field of `expectation` that a node holding a value of `kind` can never meet, as the
+// scenario writes it; "" when it can meet them all.
 std::string unmeetableField(FbDoNodeKind kind, const Expectation& expectation) {
-    const bool number = kind != kFbDoStructure && kind != kFbDoChoice && kind != kFbDoText;
-    if (expectation.value && !number) {
-        return "\"value\"";
+    if (expectation.value && !valueMeetable(kind, expectation.valueForm, *expectation.value)) {
+        return "\"value\": " + expectation.valueText;
     }
-    if (expectation.status && !number && kind != kFbDoText) {
+    if (expectation.status && !holdsNumber(kind) && kind != kFbDoText) {
         return "\"status\"";
     }
     if (expectation.text && kind != kFbDoText) {
@@ -73,21 +98,26 @@ std::string unmeetableField(FbDoNodeKind kind, const Expectation& expectation) {
     return "";
 }
 
-// "a text node", "an integer node".
-std::string nodeOfKind(FbDoNodeKind kind) {
-    const bool vowel = kind == kFbDoInteger || kind == kFbDoImport || kind == kFbDoUnsigned;
-    return std::string(vowel ? "an " : "a ") + host::kindName(kind) + " node";
+// `word` after "a" or "an".
+std::string withArticle(const std::string& word) {
+    const bool vowel = !word.empty() && std::string("aeiou").find(word[0]) != std::string::npos;
+    return (vowel ? "an " : "a ") + word;
 }
 
-// What a node of `kind` takes in a step's "set".
+// A node of `kind` as a refusal names it: "an integer node"; an import by the kind of value
+// `held` it holds ("an import node holding a double").
+std::string describeNode(FbDoNodeKind kind, FbDoNodeKind held) {
+    return kind == kFbDoImport ? "an import node holding " + withArticle(host::kindName(held))
+                               : withArticle(std::string(host::kindName(kind)) + " node");
+}
+
+// What a node holding a value of `kind` takes in a step's "set".
 std::string settingsOfKind(FbDoNodeKind kind) {
     const std::string statusAndInUse = "\"status\" and \"inUse\"";
     switch (kind) {
         case kFbDoDouble:
             return "\"value\" (a number, \"NaN\", \"Infinity\" or \"-Infinity\"), " +
                    statusAndInUse;
-        case kFbDoImport:
-            return "\"value\" (a number), " + statusAndInUse;
         case kFbDoBool:
         case kFbDoTrigger:
             return "\"value\" (true, false, 0 or 1), " + statusAndInUse;
@@ -100,10 +130,9 @@ std::string settingsOfKind(FbDoNodeKind kind) {
             return "\"text\", " + statusAndInUse;
         case kFbDoChoice:
             return "\"choice\" (0 or 1) and \"inUse\"";
-        case kFbDoStructure:
+        default:
             return "\"inUse\" only";
     }
-    return "\"inUse\" only";
 }
 
 // The node whose value and status the connected import `node` of `tree` reads: the end of its
@@ -181,34 +210,36 @@ void ParameterValidator::requireNumber(const std::string& place, const std::stri
 
 void ParameterValidator::validateExpectation(const std::string& place,
                                              const Expectation& expectation) const {
-    const FbDoNodeKind kind = myTree.kind(require(place, expectation.path));
-    const std::string unmeetable = unmeetableField(kind, expectation);
+    const FbDoNode node = require(place, expectation.path);
+    const FbDoNode source = dataSource(myTree, node);
+    const FbDoNodeKind held = myTree.ownValueKind(source != nullptr ? source : node);
+    const std::string unmeetable = unmeetableField(held, expectation);
     if (!unmeetable.empty()) {
         throw ScenarioError(place + " " + quoted(expectation.path) +
                             ": the parameter can never meet this expectation (" + unmeetable +
-                            "): it is " + nodeOfKind(kind) + ", which has " + settingsOfKind(kind));
+                            "): it is " + describeNode(myTree.kind(node), held) + ", which has " +
+                            settingsOfKind(held));
     }
 }
 
 void ParameterValidator::validateSetting(const std::string& place,
                                          const InputSetting& input) const {
     const FbDoNode node = require(place, input.path);
-    const FbDoNodeKind kind = myTree.kind(node);
-    const std::string unfit = unfitSetting(kind, input);
-    if (!unfit.empty()) {
-        throw ScenarioError(place + " " + quoted(input.path) +
-                            ": the parameter cannot take this setting (" + unfit + "): it is " +
-                            nodeOfKind(kind) + ", which takes " + settingsOfKind(kind));
-    }
-    if (!input.value && !input.status) {
-        return;
-    }
-    if (const FbDoNode source = dataSource(myTree, node)) {
+    const FbDoNode source = dataSource(myTree, node);
+    if (source != nullptr && (input.value || input.status)) {
         const std::string sourceName = nameOf(source);
         throw ScenarioError(place + " " + quoted(input.path) + ": an import that reads " +
                             sim::quoted(sourceName) +
                             ", so a \"value\" or \"status\" set on it never counts; set " +
                             sim::quoted(sourceName) + " instead");
+    }
+    const FbDoNodeKind held = myTree.ownValueKind(node);
+    const std::string unfit = unfitSetting(held, input);
+    if (!unfit.empty()) {
+        throw ScenarioError(place + " " + quoted(input.path) +
+                            ": the parameter cannot take this setting (" + unfit + "): it is " +
+                            describeNode(myTree.kind(node), held) + ", which takes " +
+                            settingsOfKind(held));
     }
 }
 

@@ -322,23 +322,20 @@ ScenarioCommand readCommand(const JsonFields& fields) {
     return command;
 }
 
-// The "value" of a setting or an expectation: a double as JsonFields::anyDouble reads it, or
-// true or false (for bool and trigger nodes) as 1 or 0, which sets `*flag`.
-double settingValue(const JsonFields& fields, bool* flag) {
+// The "value" of a setting or an expectation, and in `*form` how the scenario writes it: a double
+// as JsonFields::anyDouble reads it, true or false as 1 or 0, NaN for a form no node holds.
+double settingValue(const JsonFields& fields, ValueForm* form) {
     const json& value = fields.at("value");
-    *flag = value.is_boolean();
-    if (*flag) {
+    if (value.is_boolean()) {
+        *form = ValueForm::Flag;
         return value.get<bool>() ? 1.0 : 0.0;
     }
     double named = 0.0;
     const bool isDouble =
         value.is_number() ||
         (value.is_string() && host::doubleFromName(value.get_ref<const std::string&>(), &named));
-    if (!isDouble) {
-        fields.fail("value",
-                    "must be a number, \"NaN\", \"Infinity\", \"-Infinity\", true or false");
-    }
-    return fields.anyDouble("value");
+    *form = isDouble ? ValueForm::Number : ValueForm::Other;
+    return isDouble ? fields.anyDouble("value") : std::numeric_limits<double>::quiet_NaN();
 }
 
 InputSetting readSetting(const JsonFields& fields, const std::string& path) {
@@ -346,7 +343,7 @@ InputSetting readSetting(const JsonFields& fields, const std::string& path) {
     InputSetting input;
     input.path = path;
     if (fields.has("value")) {
-        input.value = settingValue(fields, &input.flagValue);
+        input.value = settingValue(fields, &input.valueForm);
         input.valueText = cutToken(fields.at("value").dump());
     }
     if (fields.has("text")) {
@@ -392,8 +389,8 @@ Expectation readExpectation(const JsonFields& fields, const std::string& path) {
     Expectation expectation;
     expectation.path = path;
     if (fields.has("value")) {
-        bool flag = false;
-        expectation.value = settingValue(fields, &flag);
+        expectation.value = settingValue(fields, &expectation.valueForm);
+        expectation.valueText = cutToken(fields.at("value").dump());
     }
     expectation.tolerance =
         fields.number("tolerance", 0.0, std::numeric_limits<double>::max(), 0.0);

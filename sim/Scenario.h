@@ -59,10 +59,18 @@ constexpr double kMaxScenarioSeconds = 2147483647.0;
 // Values of the cycle data (8 bytes each) that a command carries.
 constexpr size_t kMaxCycleDataValues = 3;
 
+// How a scenario writes the "value" of a setting or an expectation. Whether the node takes that
+// form is checked against the tree before the run (ParameterValidator).
+enum class ValueForm {
+    Number,  // a number, "NaN", "Infinity" or "-Infinity"
+    Flag,    // true or false
+    Other,   // any other text, null, an object or an array: a form no node holds
+};
+
 struct InputSetting {
     std::string path;
-    std::optional<double> value;  // true and false as 1 and 0
-    bool flagValue = false;       // the value was given as true or false
+    std::optional<double> value;  // true and false as 1 and 0; NaN for ValueForm::Other
+    ValueForm valueForm = ValueForm::Number;
     std::string valueText;  // the value as the scenario writes it (JSON), cut as a token (cutToken)
     std::optional<std::string> text;  // UTF-8
     std::optional<uint32_t> choice;
@@ -93,7 +101,9 @@ struct ScenarioCommand {
 // Expectation on one parameter after the step; each given field must hold.
 struct Expectation {
     std::string path;
-    std::optional<double> value;  // true and false as 1 and 0
+    std::optional<double> value;  // true and false as 1 and 0; NaN for ValueForm::Other
+    ValueForm valueForm = ValueForm::Number;
+    std::string valueText;  // the value as the scenario writes it (JSON), cut as a token
     double tolerance = 0.0;
     std::optional<uint32_t> status;
     std::optional<std::string> text;  // UTF-8

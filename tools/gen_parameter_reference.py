@@ -54,7 +54,6 @@ KIND_LIMITS = {
     "text": "text",
     "choice": "choice 0 or 1",
     "structure": "-",
-    "import": "number, NaN, Infinity",
 }
 
 HEADER = """# Parameter reference
@@ -79,7 +78,9 @@ selected alternative is evaluated.
 - default: the value the model gives (0, false or empty when it gives none); "not in use" when
   the node starts out of use (the meaning says what that does; a limit out of use checks
   nothing).
-- limits: what the program accepts; where none is named, what the kind can hold.
+- limits: what the program accepts; where none is named, what the kind can hold (an import:
+  what its own value holds, a number, NaN or Infinity, never true or false). A scenario's
+  `set` of a form the node cannot hold is refused before the run (docs/scenarios.md).
 
 The trees a user starts from are `examples/vesk/tree.json` (`Vesk-Prog`, the model with the
 settings a device carries, docs/tree-model.md) and `gascalc/model/CalorantDefault.json`
@@ -429,6 +430,8 @@ class Entry:
     def __init__(self, path, spec):
         self.path = path
         self.kind = spec.get("kind", "structure")
+        # The kind of the value it holds: an import's own, double unless the model names one.
+        self.value_kind = spec.get("valueKind", "double") if self.kind == "import" else self.kind
         self.access = spec.get("access", "")
         self.spec = spec
 
@@ -479,7 +482,7 @@ class Rules:
             if found:
                 self.used[number] = True
                 fields = self._fields(found, rule, entry)
-                limits = rule.get("limits", KIND_LIMITS[entry.kind])
+                limits = rule.get("limits", KIND_LIMITS[entry.value_kind])
                 return (rule["unit"].format(**fields), limits,
                         rule["meaning"].format(**fields))
         raise MeaningError(f"{model}: no meaning for \"{entry.path}\" in {MEANINGS.name}")

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +21,8 @@
 namespace {
 
 // A tree with a node of each kind, an unnamed structure (called "2" in names), a choice, and
-// imports: connected, connected through another, cut loose, and connected to one cut loose.
+// imports: connected, connected through another, cut loose, and connected to one cut loose;
+// imports cut loose of each value kind, and one connected to a bool.
 const char* const kTree = R"({ "name": "Kinds", "root": { "children": [
     { "name": "Demo", "children": [
         { "name": "In", "kind": "double" },
@@ -40,7 +43,15 @@ const char* const kTree = R"({ "name": "Kinds", "root": { "children": [
                                     { "name": "Lev1", "kind": "import", "source": "Feed.Line" },
                                     { "name": "Relay", "kind": "import", "source": "Feed.Lev1" },
                                     { "name": "Held", "kind": "import" },
-                                    { "name": "Via", "kind": "import", "source": "Feed.Held" } ] }
+                                    { "name": "Via", "kind": "import", "source": "Feed.Held" } ] },
+    { "name": "Hold", "children": [
+        { "name": "Count", "kind": "import", "valueKind": "integer" },
+        { "name": "Size", "kind": "import", "valueKind": "unsigned" },
+        { "name": "Mask", "kind": "import", "valueKind": "word" },
+        { "name": "Flag", "kind": "import", "valueKind": "bool" },
+        { "name": "Go", "kind": "import", "valueKind": "trigger" },
+        { "name": "Label", "kind": "import", "valueKind": "text" },
+        { "name": "FlagCopy", "kind": "import", "source": "Demo.Flag" } ] }
     ] } })";
 
 // Validates the one step of a scenario with `step` (JSON) against kTree; the refusal, or "".
@@ -131,6 +142,119 @@ TEST(ParameterValidatorTest, UnknownNamesAreRefusedWithTheNearestNames) {
               "Demo.Out?");
     EXPECT_EQ(refusal(R"({ "set": { "Demo.Nothing": { "value": 1 } } })"),
               "k.json: step 1: set \"Demo.Nothing\": no such parameter in the tree");
+}
+
+// A node of kTree in the table below, as a refusal names it, and what it takes.
+struct TableNode {
+    const char* path;
+    const char* described;
+    const char* takes;
+};
+
+const char* const kTakesDouble =
+    "\"value\" (a number, \"NaN\", \"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\"";
+const char* const kTakesInteger =
+    "\"value\" (a whole number from -2147483648 to 2147483647), \"status\" and \"inUse\"";
+const char* const kTakesUnsigned =
+    "\"value\" (a whole number from 0 to 4294967295), \"status\" and \"inUse\"";
+const char* const kTakesBool = "\"value\" (true, false, 0 or 1), \"status\" and \"inUse\"";
+const char* const kTakesText = "\"text\", \"status\" and \"inUse\"";
+
+// Every kind of node, and an import cut loose holding each kind of value: the columns of the
+// table, in its order.
+const TableNode kTableNodes[] = {
+    {"Demo.In", "a double node", kTakesDouble},
+    {"Demo.Count", "an integer node", kTakesInteger},
+    {"Demo.Size", "an unsigned node", kTakesUnsigned},
+    {"Demo.Mask", "a word node", kTakesUnsigned},
+    {"Demo.Flag", "a bool node", kTakesBool},
+    {"Demo.Go", "a trigger node", kTakesBool},
+    {"Demo.Label", "a text node", kTakesText},
+    {"Demo.Unit", "a choice node", "\"choice\" (0 or 1) and \"inUse\""},
+    {"Demo", "a structure node", "\"inUse\" only"},
+    {"Feed.Held", "an import node holding a double", kTakesDouble},
+    {"Hold.Count", "an import node holding an integer", kTakesInteger},
+    {"Hold.Size", "an import node holding an unsigned", kTakesUnsigned},
+    {"Hold.Mask", "an import node holding a word", kTakesUnsigned},
+    {"Hold.Flag", "an import node holding a bool", kTakesBool},
+    {"Hold.Go", "an import node holding a trigger", kTakesBool},
+    {"Hold.Label", "an import node holding a text", kTakesText},
+};
+
+// Each form a "value" may be written in, against each node of kTableNodes: 'y' where a "set"
+// takes it, and where an "expect" can be met (within some tolerance). A refusal is one line
+// that echoes the value as written and says what the node takes (or has).
+const struct {
+    const char* value;
+    const char* set;     // by column: double integer unsigned word bool trigger text choice
+    const char* expect;  // structure, then the imports: double ... text
+} kValueForms[] = {
+    {"0", "yyyyyy---yyyyyy-", "yyyyyy---yyyyyy-"},
+    {"1", "yyyyyy---yyyyyy-", "yyyyyy---yyyyyy-"},
+    {"-0.0", "yyyyyy---yyyyyy-", "yyyyyy---yyyyyy-"},
+    {"2.5", "y--------y------", "yyyyyy---yyyyyy-"},
+    {"-1", "yy-------yy-----", "yyyyyy---yyyyyy-"},
+    {"2147483648", "y-yy-----y-yy---", "yyyyyy---yyyyyy-"},
+    {"4294967295", "y-yy-----y-yy---", "yyyyyy---yyyyyy-"},
+    {"4294967296", "y--------y------", "yyyyyy---yyyyyy-"},
+    {"-2147483649", "y--------y------", "yyyyyy---yyyyyy-"},
+    {"1e+300", "y--------y------", "yyyyyy---yyyyyy-"},
+    {"\"NaN\"", "y--------y------", "y--------y------"},
+    {"\"Infinity\"", "y--------y------", "y--------y------"},
+    {"\"-Infinity\"", "y--------y------", "y--------y------"},
+    {"true", "----yy-------yy-", "----yy-------yy-"},
+    {"false", "----yy-------yy-", "----yy-------yy-"},
+    {"\"abc\"", "----------------", "----------------"},
+    {"\"\"", "----------------", "----------------"},
+    {"\"nan\"", "----------------", "----------------"},
+    {"\"1\"", "----------------", "----------------"},
+    {"null", "----------------", "----------------"},
+    {"{}", "----------------", "----------------"},
+    {"[1]", "----------------", "----------------"},
+};
+
+TEST(ParameterValidatorTest, EachFormOfAValueIsCheckedAgainstEachKindOfNode) {
+    for (const auto& form : kValueForms) {
+        ASSERT_EQ(std::size(kTableNodes), std::strlen(form.set));
+        ASSERT_EQ(std::size(kTableNodes), std::strlen(form.expect));
+        for (size_t column = 0; column < std::size(kTableNodes); ++column) {
+            const TableNode& node = kTableNodes[column];
+            const std::string name = std::string("\"") + node.path + "\"";
+            SCOPED_TRACE(name + ": " + form.value);
+            const std::string setting = std::string("{ \"value\": ") + form.value + " }";
+            EXPECT_EQ(
+                refusal("{ \"set\": { " + name + ": " + setting + " } }"),
+                form.set[column] == 'y'
+                    ? ""
+                    : "k.json: step 1: set " + name +
+                          ": the parameter cannot take this setting (\"value\": " + form.value +
+                          "): it is " + node.described + ", which takes " + node.takes);
+            EXPECT_EQ(refusal("{ \"expect\": { " + name + ": " + setting + " } }"),
+                      form.expect[column] == 'y'
+                          ? ""
+                          : "k.json: step 1: expect " + name +
+                                ": the parameter can never meet this expectation (\"value\": " +
+                                form.value + "): it is " + node.described + ", which has " +
+                                node.takes);
+        }
+    }
+}
+
+// An expectation on a connected import meets its source's value: true and false of one that
+// reads a bool, not of one that reads a double.
+TEST(ParameterValidatorTest, AnExpectationOnAConnectedImportIsCheckedAgainstItsSource) {
+    EXPECT_EQ(refusal(R"({ "expect": { "Hold.FlagCopy": { "value": true } } })"), "");
+    EXPECT_EQ(refusal(R"({ "expect": { "Feed.Lev1": { "value": "NaN" } } })"), "");
+    EXPECT_EQ(refusal(R"({ "expect": { "Hold.FlagCopy": { "value": "NaN" } } })"),
+              std::string("k.json: step 1: expect \"Hold.FlagCopy\": the parameter can never meet "
+                          "this expectation (\"value\": \"NaN\"): it is an import node holding a "
+                          "bool, which has ") +
+                  kTakesBool);
+    EXPECT_EQ(refusal(R"({ "expect": { "Feed.Relay": { "value": false } } })"),
+              std::string("k.json: step 1: expect \"Feed.Relay\": the parameter can never meet "
+                          "this expectation (\"value\": false): it is an import node holding a "
+                          "double, which has ") +
+                  kTakesDouble);
 }
 
 // Each kind takes the settings and values it can hold; a refusal names the setting and says

@@ -123,16 +123,58 @@ TEST(ScenarioRefusalsEndToEndTest, EachIsOneLineWithExitStatusThreeBeforeAnythin
         // An expectation the node can never meet.
         {VESK_PROG, "Vesk-Prog",
          vesk + R"("steps": [ { "command": "cycle", "expect": { "Sulfur": { "value": 0 } } } ] })",
-         "step 1: expect \"Sulfur\": the parameter can never meet this expectation (\"value\"): it "
-         "is a structure node, which has \"inUse\" only"},
+         "step 1: expect \"Sulfur\": the parameter can never meet this expectation (\"value\": 0): "
+         "it is a structure node, which has \"inUse\" only"},
         {CALORANT_PROG, "Calorant-Prog",
          calorant + R"("steps": [ { "expect": { "ExtendedOutput": { "value": 1 } } } ] })",
          "step 1: expect \"ExtendedOutput\": the parameter can never meet this expectation "
-         "(\"value\"): it is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
+         "(\"value\": 1): it is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
         {CALORANT_PROG, "Calorant-Prog",
          calorant + R"("steps": [ { "expect": { "PP.PP_1.Name": { "value": 1 } } } ] })",
          "step 1: expect \"PP.PP_1.Name\": the parameter can never meet this expectation "
-         "(\"value\"): it is a text node, which has \"text\", \"status\" and \"inUse\""},
+         "(\"value\": 1): it is a text node, which has \"text\", \"status\" and \"inUse\""},
+        // A value in a form the node does not hold: true on an import of a number, a text on
+        // an integer, an unsigned or a bool node; named with what the node takes.
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "set": { "Comp.He.Imp": { "value": true } } } ] })",
+         "step 1: set \"Comp.He.Imp\": the parameter cannot take this setting (\"value\": true): "
+         "it is an import node holding a double, which takes \"value\" (a number, \"NaN\", "
+         "\"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "set": { "Source.HVHM.HiV_imp": { "value": false } } } ] })",
+         "step 1: set \"Source.HVHM.HiV_imp\": the parameter cannot take this setting (\"value\": "
+         "false): it is an import node holding a double, which takes \"value\" (a number, "
+         "\"NaN\", \"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("steps": [ { "set": { "3.Lines.Line_1.Lev1": { "value": true } } } ] })",
+         "step 1: set \"3.Lines.Line_1.Lev1\": the parameter cannot take this setting (\"value\": "
+         "true): it is an import node holding a double, which takes \"value\" (a number, "
+         "\"NaN\", \"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
+        {CALORANT_PROG, "Calorant-Prog",
+         calorant + R"("steps": [ { "set": { "8.MeasCalcMethod": { "value": "1" } } } ] })",
+         "step 1: set \"8.MeasCalcMethod\": the parameter cannot take this setting (\"value\": "
+         "\"1\"): it is an integer node, which takes \"value\" (a whole number from -2147483648 "
+         "to 2147483647), \"status\" and \"inUse\""},
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("steps": [ { "set": { "General.PowerOn_Delay": { "value": "NaN" } } } ] })",
+         "step 1: set \"General.PowerOn_Delay\": the parameter cannot take this setting "
+         "(\"value\": \"NaN\"): it is an unsigned node, which takes \"value\" (a whole number "
+         "from 0 to 4294967295), \"status\" and \"inUse\""},
+        {VESK_PROG, "Vesk-Prog",
+         vesk + R"("steps": [ { "set": { "General.TrigAvg_Hour": { "value": "true" } } } ] })",
+         "step 1: set \"General.TrigAvg_Hour\": the parameter cannot take this setting "
+         "(\"value\": \"true\"): it is a trigger node, which takes \"value\" (true, false, 0 or "
+         "1), \"status\" and \"inUse\""},
+        {VESK_PROG, "Vesk-Prog", vesk + R"("steps": [ { "command": "cycle",
+             "expect": { "3.ALev1": { "value": null } } } ] })",
+         "step 1: expect \"3.ALev1\": the parameter can never meet this expectation (\"value\": "
+         "null): it is a bool node, which has \"value\" (true, false, 0 or 1), \"status\" and "
+         "\"inUse\""},
+        {CALORANT_PROG, "Calorant-Prog", calorant + R"("steps": [ { "command": "cycle",
+             "expect": { "Comp.He.Imp": { "value": true } } } ] })",
+         "step 1: expect \"Comp.He.Imp\": the parameter can never meet this expectation "
+         "(\"value\": true): it is an import node holding a double, which has \"value\" (a "
+         "number, \"NaN\", \"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
         // One content of a file, one name of it; one payload of a display command, one key of an
         // item.
         {VESK_PROG, "Vesk-Prog", vesk + R"("files": { "a.txt": { "text": "x", "hex": "00" } } })",

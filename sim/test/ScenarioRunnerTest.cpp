@@ -707,13 +707,13 @@ TEST_F(ScenarioRunnerTest, ScenariosThatCannotRunAreRefusedNamingFileStepAndKey)
          "\"Infinity\" or \"-Infinity\"), \"status\" and \"inUse\""},
         {R"({}, { "expect": { "Demo": { "value": 1 } } })", "",
          "t.json: step 2: expect \"Demo\": the parameter can never meet this expectation "
-         "(\"value\"): it is a structure node, which has \"inUse\" only"},
+         "(\"value\": 1): it is a structure node, which has \"inUse\" only"},
         {R"({ "expect": { "Demo.Label": { "value": 1 } } })", "",
-         "expect \"Demo.Label\": the parameter can never meet this expectation (\"value\"): it "
-         "is a text node, which has \"text\", \"status\" and \"inUse\""},
+         "expect \"Demo.Label\": the parameter can never meet this expectation (\"value\": 1): "
+         "it is a text node, which has \"text\", \"status\" and \"inUse\""},
         {R"({ "expect": { "Demo.Unit": { "value": 0 } } })", "",
-         "expect \"Demo.Unit\": the parameter can never meet this expectation (\"value\"): it "
-         "is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
+         "expect \"Demo.Unit\": the parameter can never meet this expectation (\"value\": 0): "
+         "it is a choice node, which has \"choice\" (0 or 1) and \"inUse\""},
         {R"({ "expect": { "Demo.Unit": { "status": 0 } } })", "",
          "expect \"Demo.Unit\": the parameter can never meet this expectation (\"status\")"},
         {R"({ "expect": { "Demo.In": { "choice": 0 } } })", "",

@@ -95,6 +95,9 @@ class HostTree {
     bool inUse(const NodeRef& ref) const;
     uint32_t selectedChoice(const NodeRef& ref) const;  // choice nodes
     FbDoNodeKind kind(const NodeRef& ref) const;
+    // The kind of the value the node holds itself: its kind, for an import the "valueKind" of
+    // its own value (whatever its source).
+    FbDoNodeKind ownValueKind(const NodeRef& ref) const;
 
     // Change notification. A parameter change made between cycles is marked here; the
     // framework calls the change callback of every address space whose tree this is once per

@@ -234,6 +234,10 @@ FbDoNodeKind HostTree::kind(const NodeRef& ref) const {
     return treeNode(at(ref))->kind();
 }
 
+FbDoNodeKind HostTree::ownValueKind(const NodeRef& ref) const {
+    return treeNode(at(ref))->valueKind;
+}
+
 void HostTree::markChanged() {
     myState->pendingChanges.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -92,35 +92,53 @@ double doubleFromJson(const json& value, const std::string& where) {
     fail(where, "a double value is a number, \"NaN\", \"Infinity\" or \"-Infinity\"");
 }
 
-// A 32-bit number: a JSON integer in [min, max], or a "0x..." text.
-int64_t integerFromJson(const json& value, int64_t min, int64_t max, const std::string& where) {
-    int64_t number = 0;
-    if (value.is_number_integer()) {
-        number = value.get<int64_t>();
+// A whole number from `min` to `max`: a JSON integer, or a "0x..." text; anything else (true and
+// false too) is refused with `takes`, what would do.
+int64_t integerFromJson(const json& value, int64_t min, int64_t max, const std::string& where,
+                        const char* takes) {
+    uint64_t whole = 0;  // a number at or above zero, before its range check
+    if (value.is_number_unsigned()) {
+        whole = value.get<uint64_t>();
+    } else if (value.is_number_integer()) {
+        const int64_t number = value.get<int64_t>();
+        if (number < min || number > max) {
+            fail(where, takes);
+        }
+        return number;
     } else if (value.is_string() && value.get<std::string>().rfind("0x", 0) == 0) {
         const std::string digits = value.get<std::string>().substr(2);
         size_t used = 0;
         try {
-            number = static_cast<int64_t>(std::stoull(digits, &used, 16));
+            whole = std::stoull(digits, &used, 16);
         } catch (const std::exception&) {
             used = 0;
         }
         if (digits.empty() || used != digits.size()) {
-            fail(where, "bad hexadecimal number");
+            fail(where, takes);
         }
-    } else if (value.is_boolean()) {
-        number = value.get<bool>() ? 1 : 0;
     } else {
-        fail(where, "expected an integer");
+        fail(where, takes);
     }
-    if (number < min || number > max) {
-        fail(where, "number out of range");
+    if (whole > static_cast<uint64_t>(max) || static_cast<int64_t>(whole) < min) {
+        fail(where, takes);
     }
-    return number;
+    return static_cast<int64_t>(whole);
 }
 
 uint32_t wordFromJson(const json& value, const std::string& where) {
-    return static_cast<uint32_t>(integerFromJson(value, 0, 0xFFFFFFFFll, where));
+    return static_cast<uint32_t>(integerFromJson(
+        value, 0, 0xFFFFFFFFll, where,
+        "a 32-bit word is a whole number from 0 to 4294967295 or a \"0x...\" text"));
+}
+
+uint32_t boolFromJson(const json& value, const std::string& where) {
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1 : 0;
+    }
+    if (value.is_number_integer() && (value == 0 || value == 1)) {
+        return value.get<uint32_t>();
+    }
+    fail(where, "a bool value is true, false, 0 or 1");
 }
 
 void setInitialValue(TreeNode& node, const json& value, const std::string& where) {
@@ -129,16 +147,15 @@ void setInitialValue(TreeNode& node, const json& value, const std::string& where
             node.number64 = doubleFromJson(value, where);
             break;
         case kFbDoInteger:
-            node.word =
-                static_cast<uint32_t>(integerFromJson(value, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max(), where));
+            node.word = static_cast<uint32_t>(integerFromJson(
+                value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                where,
+                "an integer value is a whole number from -2147483648 to 2147483647 or a "
+                "\"0x...\" text"));
             break;
         case kFbDoBool:
         case kFbDoTrigger:
-            if (!value.is_boolean() && !value.is_number_integer()) {
-                fail(where, "a bool value is true or false");
-            }
-            node.word = integerFromJson(value, 0, 1, where) != 0 ? 1 : 0;
+            node.word = boolFromJson(value, where);
             break;
         case kFbDoUnsigned:
         case kFbDoWord:

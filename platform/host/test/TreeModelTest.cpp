@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ScratchFolder.h"
@@ -137,7 +139,9 @@ TEST(TreeModelErrors, MalformedModelsAreRefusedWithTheReason) {
          "loop"},
         {R"({"root": {"children": [{"name": "d", "kind": "double", "value": "nan"}]}})", "\"NaN\""},
         {R"({"root": {"children": [{"name": "i", "kind": "integer", "value": 2147483648}]}})",
-         "out of range"},
+         "a whole number from -2147483648 to 2147483647"},
+        {R"({"root": {"children": [{"name": "d", "kind": "double", "status": true}]}})",
+         "a 32-bit word is a whole number"},
         {R"({"root": {"children": [{"name": "s", "children": [], "value": 1}]}})", "no value"},
         {R"({"root": {"children": [{"name": "t", "kind": "text", "value": "\u00ff"}]}})", ""},
         {R"({"root": {"children": [{"name": "c", "alternatives": [{}]}]}})", "choice"},
@@ -156,6 +160,70 @@ TEST(TreeModelErrors, MalformedModelsAreRefusedWithTheReason) {
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+// Each form an initial value may be written in, against each kind of value node (and an import
+// of each, which holds a value of its "valueKind"): 'y' where the model loads, else a refusal
+// that names the node and says what its kind takes.
+TEST(TreeModelErrors, EachFormOfAnInitialValueIsCheckedAgainstTheKind) {
+    const struct {
+        const char* kind;
+        const char* takes;
+    } kinds[] = {
+        {"double", "a double value is a number, \"NaN\", \"Infinity\" or \"-Infinity\""},
+        {"integer",
+         "an integer value is a whole number from -2147483648 to 2147483647 or a \"0x...\" text"},
+        {"unsigned", "a 32-bit word is a whole number from 0 to 4294967295 or a \"0x...\" text"},
+        {"word", "a 32-bit word is a whole number from 0 to 4294967295 or a \"0x...\" text"},
+        {"bool", "a bool value is true, false, 0 or 1"},
+        {"trigger", "a bool value is true, false, 0 or 1"},
+        {"text", "a text value is a string"},
+    };
+    const struct {
+        const char* value;
+        const char* loads;  // by kind, in the order above
+    } forms[] = {
+        {"0", "yyyyyy-"},
+        {"1", "yyyyyy-"},
+        {"-1", "yy-----"},
+        {"2.5", "y------"},
+        {"1.0", "y------"},
+        {"2147483648", "y-yy---"},
+        {"4294967295", "y-yy---"},
+        {"4294967296", "y------"},
+        {"-2147483649", "y------"},
+        {"18446744073709551615", "y------"},
+        {"\"0x10\"", "-yyy--y"},
+        {"\"0xFFFFFFFFFFFFFFFF\"", "------y"},
+        {"\"0x\"", "------y"},
+        {"\"NaN\"", "y-----y"},
+        {"\"-Infinity\"", "y-----y"},
+        {"true", "----yy-"},
+        {"false", "----yy-"},
+        {"\"abc\"", "------y"},
+        {"null", "-------"},
+        {"[1]", "-------"},
+    };
+    for (const auto& form : forms) {
+        ASSERT_EQ(std::strlen(form.loads), std::size(kinds));
+        for (size_t column = 0; column < std::size(kinds); ++column) {
+            const std::string kind = kinds[column].kind;
+            for (const std::string& node : {R"("kind": ")" + kind + "\"",
+                                            R"("kind": "import", "valueKind": ")" + kind + "\""}) {
+                const std::string model = R"({"root": {"children": [{"name": "n", )" + node +
+                                          R"(, "value": )" + form.value + "}]}}";
+                SCOPED_TRACE(model);
+                try {
+                    host::HostTree::fromJson(model);
+                    EXPECT_EQ(form.loads[column], 'y') << "loaded";
+                } catch (const std::runtime_error& error) {
+                    EXPECT_EQ(form.loads[column], '-') << error.what();
+                    EXPECT_EQ(std::string(error.what()),
+                              std::string("tree model: n: ") + kinds[column].takes);
+                }
+            }
         }
     }
 }
