@@ -28,11 +28,9 @@ bool holdsNumber(FbDoNodeKind kind) {
     }
 }
 
-// Whether a node that holds a value of `kind` takes `value`, written in `form`, in a "set".
+// Whether a node that holds a value of `kind` takes `value`, written in `form`, in a "set" (a
+// form no node holds has the value NaN).
 bool valueFits(FbDoNodeKind kind, ValueForm form, double value) {
-    if (form == ValueForm::Other) {
-        return false;
-    }
     switch (kind) {
         case kFbDoDouble:
             return form == ValueForm::Number;

@@ -347,6 +347,8 @@ TEST(ParameterValidatorTest, AConnectedImportTakesNoValueOrStatus) {
          "or \"status\" set on it never counts; set \"Feed.Line\" instead"},
         {R"({ "set": { "Feed.Lev1": { "status": 4 } } })",
          "never counts; set \"Feed.Line\" instead"},
+        {R"({ "set": { "Feed.Lev1": { "value": true } } })",
+         "never counts; set \"Feed.Line\" instead"},
         {R"({ "set": { "Feed.Relay": { "value": 1 } } })", "set \"Feed.Line\" instead"},
         {R"({ "set": { "Feed.Via": { "value": 1 } } })", "set \"Feed.Held\" instead"},
         {R"({ "set": { "Feed.Lev1": { "inUse": false } } })", ""},
@@ -442,7 +444,9 @@ TEST(ParameterNamesTest, TheNearestNamesOfAVeryLongNameAreQuick) {
     }
 }
 
-// true and false reach a bool node through a run, and may be expected of it.
+// true and false reach a bool node, and an import holding a bool, through a run, and may be
+// expected of them (and of an import that reads a bool); an infinity reaches an import holding a
+// double.
 TEST(ParameterValidatorTest, TrueAndFalseReachABoolNode) {
     const TestFolder scratch;
     const std::string& folder = scratch.path();
@@ -456,11 +460,14 @@ TEST(ParameterValidatorTest, TrueAndFalseReachABoolNode) {
                { "set": { "Demo.Flag": { "value": false } },
                  "expect": { "Demo.Flag": { "value": false } } },
                { "set": { "Demo.Go": { "value": true } },
-                 "expect": { "Demo.Go": { "value": true } } } ] })",
+                 "expect": { "Demo.Go": { "value": true } } },
+               { "set": { "Hold.Flag": { "value": true }, "Feed.Held": { "value": "-Infinity" } },
+                 "expect": { "Hold.Flag": { "value": true }, "Hold.FlagCopy": { "value": false },
+                             "Feed.Via": { "value": "-Infinity" } } } ] })",
         folder, "b.json");
     const sim::RunResult result = sim::runScenario(scenario);
     EXPECT_EQ(result.exitCode(), sim::kExitPassed) << result.failure;
-    ASSERT_EQ(result.checks.size(), 3u);
+    ASSERT_EQ(result.checks.size(), 6u);
     for (const sim::CheckResult& check : result.checks) {
         EXPECT_TRUE(check.passed) << check.expected << ", got " << check.actual;
     }

@@ -196,6 +196,7 @@ TEST(TreeModelErrors, EachFormOfAnInitialValueIsCheckedAgainstTheKind) {
         {"-2147483649", "y------"},
         {"18446744073709551615", "y------"},
         {"\"0x10\"", "-yyy--y"},
+        {"\"0x1\"", "-yyy--y"},
         {"\"0xFFFFFFFFFFFFFFFF\"", "------y"},
         {"\"0x\"", "------y"},
         {"\"NaN\"", "y-----y"},
