@@ -1,9 +1,11 @@
 // The check, before a run, of every parameter a scenario names against the tree made from its
 // model: the name must be in the tree, an output must hold a number, each setting of a `set` must
-// suit the node's kind and its range, and each field of an `expect` must be one the node has; an
-// import connected to a source takes no value or status (it reads its source's: the step must set
-// that). Each refusal is one line (ScenarioError) that names the file, the place and the
-// parameter, and says what would do: the nearest names the tree has, or what the node takes.
+// suit the kind of the node's value (an import's own) in its form and its range (true and false
+// only a bool or a trigger, "NaN" and the infinities only a double), and each field of an
+// `expect` must be one the node has, its value in a form the node can show; an import connected
+// to a source takes no value or status (it reads its source's: the step must set that). Each
+// refusal is one line (ScenarioError) that names the file, the place and the parameter, and says
+// what would do: the nearest names the tree has, or what the node takes.
 #pragma once
 
 #include <optional>
