@@ -244,6 +244,37 @@ TEST(ScenarioRefusalsEndToEndTest, FilesAreNamedForWhatTheyAre) {
     EXPECT_EQ(folder.temporariesLeft(), 0u);
 }
 
+// A tree whose initial value is in a form its node's kind cannot hold (true on an integer, a
+// number past 2^63 that would wrap) is refused before anything runs, naming what the kind takes.
+TEST(ScenarioRefusalsEndToEndTest, ATreeValueItsKindCannotHoldIsRefused) {
+    const TestFolder folder;
+    const struct {
+        const char* node;
+        std::string refusal;
+    } cases[] = {
+        {R"({"name": "Count", "kind": "integer", "value": true})",
+         "Count: an integer value is a whole number from -2147483648 to 2147483647 or a \"0x...\" "
+         "text"},
+        {R"({"name": "Size", "kind": "unsigned", "value": 18446744073709551615})",
+         "Size: a 32-bit word is a whole number from 0 to 4294967295 or a \"0x...\" text"},
+        {R"({"name": "Flag", "kind": "bool", "value": "true"})",
+         "Flag: a bool value is true, false, 0 or 1"},
+    };
+    size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        const std::string name = "tree" + std::to_string(index++);
+        std::ofstream(folder.pathOf(name + ".json"))
+            << R"({"root": {"children": [)" << c.node << "]}}";
+        const std::string file = scenarioFile(
+            folder, name + "-scenario",
+            R"({ "program": "Vesk-Prog", "tree": ")" + name + R"(.json", "steps": [] })");
+        const ProgramRun run = runProgram(VESK_PROG, {file}, folder, name);
+        expectRefused(run, "Vesk-Prog: " + file + ": \"tree\": tree model: " + c.refusal + "\n");
+    }
+    EXPECT_EQ(folder.temporariesLeft(), 0u);
+}
+
 // What the format promises of a run that starts: whole numbers written with a fraction of zero,
 // a cycle in the phase the program has its tree in, the release's length with its terminator,
 // a status check on a text node, and the check of the run named for the run, not a step.
