@@ -32,7 +32,8 @@ LineFlusher::~LineFlusher() {
 
 void LineFlusher::write(const std::string& lines) {
     std::unique_lock<std::mutex> lock(myMutex);
-    waitUntil(lock, [this] { return myWaiting.size() < kMaxWaiting; });
+    const size_t room = myFinishing.load() ? kBulkWaiting : kMaxWaiting;
+    waitUntil(lock, [this, room] { return myWaiting.size() < room; });
     const bool first = myWaiting.empty();
     myWaiting += lines;
     if (first) {
@@ -84,6 +85,7 @@ void LineFlusher::run() {
             batch.swap(myWaiting);  // the queue takes the last batch's room
             myLastWrite = std::chrono::steady_clock::now();
             myWriting = true;
+            myWritten.notify_all();  // room for a caller while this is written
             lock.unlock();
             const int error = writeOut(batch);
             batch.clear();

@@ -27,6 +27,9 @@ class LineFlusher {
     static constexpr std::chrono::milliseconds kLineDelay{20};
     // Bytes that may wait for the task before write() waits for it.
     static constexpr size_t kMaxWaiting = size_t{1} << 20;
+    // The same at the report's end (finishing()): its bulk goes out in writes of about this
+    // size, which stay in the processor's cache, while the next is made.
+    static constexpr size_t kBulkWaiting = size_t{64} << 10;
     // How long, once a stop is noted, the task writes to a reader slower than the run (and at
     // the report's end, how long the reader may take nothing) before it gives up what is left.
     static constexpr std::chrono::seconds kStopPatience{2};

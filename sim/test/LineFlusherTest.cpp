@@ -315,6 +315,28 @@ TEST(LineFlusherTest, AtTheReportsEndAStopGivesUpNothingWhileTheReaderTakes) {
     EXPECT_TRUE(reader.taken() == lines) << reader.taken().size() << " of " << lines.size();
 }
 
+// The report's end after a stop, to a reader that takes nothing: given up once it took nothing
+// for 2 s, the next call reporting it.
+TEST(LineFlusherTest, AtTheReportsEndAReaderThatTakesNothingIsGivenUpAfterTwoSeconds) {
+    SlowReader reader(0, milliseconds(10));
+    std::ostream out(&reader);
+    std::atomic<int> stop{SIGINT};
+    LineFlusher flusher(out, &stop);
+    flusher.finishing();
+    flusher.write("never taken\n");
+    const steady_clock::time_point start = steady_clock::now();
+    try {
+        flusher.drain();
+        FAIL() << "the reader that takes nothing was not given up on";
+    } catch (const sim::OutputLost& lost) {
+        EXPECT_EQ(lost.error(), EINTR);
+    }
+    const steady_clock::duration waited = steady_clock::now() - start;
+    EXPECT_GE(waited, LineFlusher::kStopPatience - milliseconds(50)) << "gave up early";
+    EXPECT_LT(waited, LineFlusher::kStopPatience + std::chrono::seconds(5)) << "waited on";
+    EXPECT_EQ(reader.taken(), "");
+}
+
 // A stop while the run goes on: what is queued for a reader slower than the run goes out as
 // far as the reader takes it in 2 s, then the rest is given up, rather than at the reader's
 // pace (here 15 s).
@@ -338,6 +360,32 @@ TEST(LineFlusherTest, DuringTheRunAStopGivesASlowReaderTwoSeconds) {
     EXPECT_LT(taken.size(), lines.size());
     EXPECT_GT(taken.size(), 4u * 1024) << "the reader got nothing after the stop";
     EXPECT_EQ(lines.compare(0, taken.size(), taken), 0) << "not a prefix";
+}
+
+// At the report's end its bulk goes out in writes of about 64 KiB, which stay in the processor's
+// cache while the next is made, rather than in writes of a megabyte.
+TEST(LineFlusherTest, AtTheReportsEndTheBulkGoesInWritesOfAboutSixtyFourKib) {
+    WriteRecorder buffer;
+    std::ostream out(&buffer);
+    const std::string block(16 * 1024 - 1, 'x');
+    const size_t blocks = 256;  // 4 MiB
+    {
+        LineFlusher flusher(out);
+        flusher.finishing();
+        for (size_t b = 0; b < blocks; ++b) {
+            flusher.write(block + "\n");
+        }
+        flusher.drain();
+    }
+    const std::vector<std::string> writes = buffer.writes();
+    size_t largest = 0;
+    size_t total = 0;
+    for (const std::string& write : writes) {
+        largest = std::max(largest, write.size());
+        total += write.size();
+    }
+    EXPECT_EQ(total, blocks * (block.size() + 1));
+    EXPECT_LE(largest, LineFlusher::kBulkWaiting + block.size() + 1);
 }
 
 // A caller waiting for room, or for the end in drain(), has the task write at once: bulk output

@@ -705,6 +705,34 @@ TEST_F(StopSignalsTest, ASlowReaderStoppedAfterTheLastStepGetsTheWholeReport) {
     EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
 }
 
+// A signal after the last step while the reader takes nothing (a pager left at a page): the rest
+// of the report is given up once the reader took nothing for 2 s, and the run stops "at the end".
+TEST_F(StopSignalsTest, AReaderThatTakesNothingAfterTheLastStepIsGivenUpAfterTwoSeconds) {
+    const ProgramCase& program = kPrograms[0];
+    std::string cycles;
+    for (int step = 1; step <= 3000; ++step) {
+        cycles += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle" })";
+    }
+    Start start;
+    start.output = Start::Output::kPipe;
+    RunningProgram run(program.executable, writeScenario(program, cycles, "cycles.json"),
+                       scratch.temporaries(), start);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.awaitLine("comment")) << run.out() << run.errors();
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
+    const int status = run.finishUnread(std::chrono::seconds(60));
+    const auto ending = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(linesWith(run.errors(), "stopped by").size(), 1u) << run.errors();
+    EXPECT_NE(run.errors().find("cycles.json: stopped by SIGINT at the end"), std::string::npos)
+        << run.errors();
+    EXPECT_GE(ending, std::chrono::milliseconds(1900)) << "gave up before 2 s";
+    EXPECT_LT(ending, std::chrono::seconds(30));
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+}
+
 // A signal in the middle of a run whose reader is slower than the run (a page every half
 // second): what waits for the reader goes out as far as it takes it in 2 s, then the rest is
 // given up and the run stops, rather than after minutes at the reader's pace. The output read
