@@ -442,6 +442,18 @@ std::string stateSteps(int count) {
     return steps;
 }
 
+// `count` cycle steps a second apart, each with `comment` (none for ""): a cycle table of
+// `count` rows at the report's end.
+std::string cycleSteps(int count, const std::string& comment = "") {
+    const std::string commented = comment.empty() ? "" : R"(, "comment": ")" + comment + "\"";
+    std::string steps;
+    for (int step = 1; step <= count; ++step) {
+        steps += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle")" +
+                 commented + " }";
+    }
+    return steps;
+}
+
 class StopSignalsTest : public ::testing::Test {
   protected:
     // Writes a scenario of `program` with `steps` (the long one by default) as `name`; its path.
@@ -644,10 +656,7 @@ TEST_F(StopSignalsTest, EachEventLineReachesAFileOrAPipeAsItIsPrinted) {
 // A signal after the last step, while the report's tables are printed: the report is printed
 // whole, then the stop line "at the end", and the process ends by the signal.
 TEST_F(StopSignalsTest, ASignalAfterTheLastStepStopsTheRunAtTheEnd) {
-    std::string cycles;
-    for (int step = 1; step <= 3000; ++step) {
-        cycles += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle" })";
-    }
+    const std::string cycles = cycleSteps(3000);
     for (const ProgramCase& program : kPrograms) {
         SCOPED_TRACE(program.executable);
         Start start;
@@ -676,11 +685,7 @@ TEST_F(StopSignalsTest, ASlowReaderStoppedAfterTheLastStepGetsTheWholeReport) {
     const ProgramCase& program = kPrograms[0];
     const std::string comment(500, 'c');
     const int steps = 8000;
-    std::string cycles;
-    for (int step = 1; step <= steps; ++step) {
-        cycles += std::string(step > 1 ? ", " : "") +
-                  R"({ "advance": 1, "command": "cycle", "comment": ")" + comment + "\" }";
-    }
+    const std::string cycles = cycleSteps(steps, comment);
     Start start;
     start.output = Start::Output::kPipe;
     RunningProgram run(program.executable, writeScenario(program, cycles, "cycles.json"),
@@ -709,10 +714,7 @@ TEST_F(StopSignalsTest, ASlowReaderStoppedAfterTheLastStepGetsTheWholeReport) {
 // of the report is given up once the reader took nothing for 2 s, and the run stops "at the end".
 TEST_F(StopSignalsTest, AReaderThatTakesNothingAfterTheLastStepIsGivenUpAfterTwoSeconds) {
     const ProgramCase& program = kPrograms[0];
-    std::string cycles;
-    for (int step = 1; step <= 3000; ++step) {
-        cycles += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle" })";
-    }
+    const std::string cycles = cycleSteps(3000);
     Start start;
     start.output = Start::Output::kPipe;
     RunningProgram run(program.executable, writeScenario(program, cycles, "cycles.json"),
