@@ -3,11 +3,11 @@
 // kLineDelay of being handed over, at once when nothing was written in the kLineDelay before
 // it, and lines that come fast go in one write (a call per line costs a fast run a third of its
 // time on two processors); while a caller waits for the task, it writes without that delay. The
-// caller never waits for a slow reader unless kMaxWaiting bytes wait for it, and then, while the
-// run goes on, only until a stop is noted. Once a stop is noted, what is left goes out as far as
-// the reader takes it within kStopPatience; at the report's end (finishing()), for as long as
-// the reader takes something, until it took nothing for kStopPatience. A write that failed or
-// was given up is reported by the next call.
+// caller never waits for a slow reader unless kMaxWaiting bytes (at the report's end
+// kBulkWaiting) wait for it, and then, while the run goes on, only until a stop is noted. Once a
+// stop is noted, what is left goes out as far as the reader takes it within kStopPatience; at
+// the report's end (finishing()), for as long as the reader takes something, until it took
+// nothing for kStopPatience. A write that failed or was given up is reported by the next call.
 #pragma once
 
 #include <atomic>
