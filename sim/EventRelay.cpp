@@ -65,7 +65,9 @@ void EventRelay::passHeld(bool all) {
         }
         ++myPassed;
     }
-    myManager->forgetEventsBefore(myPassed);
+    if (final > 0) {
+        myManager->forgetEventsBefore(myPassed);
+    }
 }
 
 std::vector<Event> EventRelay::takeStepEvents() {
