@@ -6,23 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <optional>
 
 namespace sim {
 
 namespace {
 
-// How often a write waiting for its reader looks for a stop.
-constexpr int kStopLookMilliseconds = 10;
-// How long a write waits for a reader that takes nothing once a stop is noted.
-constexpr std::chrono::seconds kStopPatience{2};
+// How long a write waits for a reader that takes nothing before it returns short.
+constexpr int kReaderLookMilliseconds = 10;
 
 }  // namespace
 
-DescriptorBuffer::DescriptorBuffer(int descriptor, const std::atomic<int>* stop)
-    : myDescriptor(descriptor), myStop(stop) {
+DescriptorBuffer::DescriptorBuffer(int descriptor) : myDescriptor(descriptor) {
     struct stat status = {};
     myWhole = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -30,7 +25,8 @@ DescriptorBuffer::DescriptorBuffer(int descriptor, const std::atomic<int>* stop)
 std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize count) {
     std::streamsize done = 0;
     while (done < count) {
-        if (!writable()) {
+        // Once a piece is in, a reader that is behind hands the call back at once.
+        if (!writable(done == 0 ? kReaderLookMilliseconds : 0)) {
             return done;
         }
         const ssize_t written = ::write(myDescriptor, text + done,
@@ -51,27 +47,20 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
     return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
 }
 
-bool DescriptorBuffer::writable() const {
+bool DescriptorBuffer::writable(int milliseconds) const {
     if (myWhole) {
         return true;  // a file never waits for a reader
     }
-    std::optional<std::chrono::steady_clock::time_point> stopSeen;
-    for (;;) {
-        pollfd output = {myDescriptor, POLLOUT, 0};
-        const int ready = ::poll(&output, 1, kStopLookMilliseconds);
-        if (ready > 0 || (ready < 0 && errno != EINTR)) {
-            return true;  // writable, or an error the write reports
-        }
-        if (myStop == nullptr || myStop->load() == 0) {
-            continue;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        stopSeen = stopSeen.value_or(now);
-        if (now - *stopSeen >= kStopPatience) {
-            errno = EINTR;
-            return false;
-        }
+    pollfd output = {myDescriptor, POLLOUT, 0};
+    int ready = -1;
+    do {
+        ready = ::poll(&output, 1, milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        errno = EAGAIN;
+        return false;
     }
+    return true;  // writable, or an error the write reports
 }
 
 size_t DescriptorBuffer::pieceOf(const char* text, size_t count) const {

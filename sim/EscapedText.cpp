@@ -73,10 +73,15 @@ bool isInvisible(char32_t code) {
     return inRanges(kFormatCharacters, code) || inRanges(kDefaultIgnorables, code);
 }
 
+static_assert(kFormatCharacters[0].first >= 0xa0 && kDefaultIgnorables[0].first >= 0xa0,
+              "isControl looks up no character below U+00A0");
+
 // Characters that would act on the terminal or the line, or not show, rather than show.
 bool isControl(char32_t code) {
-    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 || code == 0x2029 ||
-           isInvisible(code);
+    if (code < 0xa0) {  // ASCII and C1, where no character is invisible but the controls
+        return code < 0x20 || code >= 0x7f;
+    }
+    return code == 0x2028 || code == 0x2029 || isInvisible(code);
 }
 
 // Appends `code` as \u and four hexadecimal digits, a code point above U+FFFF as the two of

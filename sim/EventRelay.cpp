@@ -24,6 +24,7 @@ void EventRelay::follow(SystemManager& manager) {
     myManager = &manager;
     myPassed = 0;
     myStepMark = 0;
+    myHolding = false;
 }
 
 void EventRelay::stopFollowing() {
@@ -49,20 +50,24 @@ void EventRelay::passHeld(bool all) {
     if (myManager == nullptr) {
         return;
     }
-    const std::vector<Event> unpassed = myManager->eventsFrom(myPassed);
-    const bool lastOpen =
-        !all && !unpassed.empty() && unpassed.back().kind == EventKind::SupervisionArmed;
-    const size_t final = unpassed.size() - (lastOpen ? 1 : 0);
+    if (!all && myHolding && myManager->eventCount() == myPassed + 1) {
+        return;  // the arming held back is still the last event: nothing to copy again
+    }
+    std::vector<Event> unpassed = myManager->eventsFrom(myPassed);
+    myHolding = !all && !unpassed.empty() && unpassed.back().kind == EventKind::SupervisionArmed;
+    const size_t final = unpassed.size() - (myHolding ? 1 : 0);
     for (size_t i = 0; i < final; ++i) {
-        const Event& event = unpassed[i];
+        Event& event = unpassed[i];
         myFatalStop = myFatalStop || isFatal(event.kind);
         myRecorder.event(event);
         if (myPassed >= myStepMark) {
-            myStepEvents.push_back(event);
+            myStepEvents.push_back(std::move(event));
         }
         ++myPassed;
     }
-    myManager->forgetEventsBefore(myPassed);
+    if (final > 0) {
+        myManager->forgetEventsBefore(myPassed);
+    }
 }
 
 std::vector<Event> EventRelay::takeStepEvents() {

@@ -52,6 +52,7 @@ class EventRelay {
     size_t myPassed = 0;                 // of the life's events, handed to the recorder
     size_t myStepMark = 0;               // the events before it were taken for a step's check
     std::vector<Event> myStepEvents;     // passed since the last takeStepEvents
+    bool myHolding = false;              // the event at myPassed is an arming held back
     bool myFatalStop = false;
 };
 

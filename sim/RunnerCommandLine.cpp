@@ -40,7 +40,7 @@ int runStoppable(const std::string& file, RunSettings settings, bool csv, bool h
     {
         const StopSignals signals;
         settings.stopSignal = &signals.noted();
-        DescriptorBuffer stdoutBuffer(STDOUT_FILENO, settings.stopSignal);
+        DescriptorBuffer stdoutBuffer(STDOUT_FILENO);
         std::ostream out(&stdoutBuffer);
         try {
             const Scenario scenario = loadScenario(file);

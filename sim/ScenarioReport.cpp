@@ -116,18 +116,25 @@ struct ReportWriter::Spool {
         constexpr size_t kBlock = 64 * 1024;
         stream->flush();
         stream->seekg(0);
-        std::string block(kBlock, '\0');
-        std::string carried;  // the start of a line the last block cut
-        while (stream->read(block.data(), kBlock) || stream->gcount() > 0) {
-            carried.append(block.data(), static_cast<size_t>(stream->gcount()));
-            const size_t end = carried.rfind('\n');
+        std::string block;  // the start of a line the last block cut, then the next block
+        for (;;) {
+            const size_t carried = block.size();
+            block.resize(carried + kBlock);
+            stream->read(block.data() + carried, kBlock);
+            block.resize(carried + static_cast<size_t>(stream->gcount()));
+            if (block.size() == carried) {
+                break;
+            }
+            const size_t end = block.rfind('\n');
             if (end != std::string::npos) {
-                print(carried.substr(0, end + 1));
-                carried.erase(0, end + 1);
+                const std::string cut = block.substr(end + 1);
+                block.resize(end + 1);
+                print(block);
+                block.assign(cut);  // in the block's room
             }
         }
-        if (!carried.empty()) {
-            print(carried);
+        if (!block.empty()) {
+            print(block);
         }
     }
 };
@@ -404,6 +411,9 @@ void ReportWriter::displayState(const std::string& dump) {
 }
 
 void ReportWriter::finish(const RunResult& summary) {
+    if (myFlusher) {
+        myFlusher->finishing();  // a stop from now on gives up only on a reader taking nothing
+    }
     release(myStartUp);
     release(myHeld);
     release(myShutdown);

@@ -29,8 +29,10 @@ class ReportWriter : public RunRecorder {
     // start-up the states a normal start-up answers), aligned or CSV; `handshake`: the aligned
     // report prints every start-up, shutdown and trigger hand-shake in full. The
     // spools stay in memory unless start() gives a work folder. From start() on, `out` is
-    // written by a LineFlusher: a caller waits for a slow reader only until `stop` (when given)
-    // holds a signal, and a failed write makes the next call throw OutputLost.
+    // written by a LineFlusher: while the run goes on, a caller waits for a slow reader only
+    // until `stop` (when given) holds a signal, and what is queued then goes out as far as the
+    // reader takes it within LineFlusher::kStopPatience; finish() prints the whole report as
+    // long as the reader takes something. A failed write makes the next call throw OutputLost.
     ReportWriter(const Scenario& scenario, std::ostream& out, bool csv, bool handshake = false,
                  const std::atomic<int>* stop = nullptr);
     ~ReportWriter() override;
@@ -51,7 +53,8 @@ class ReportWriter : public RunRecorder {
     void checkWritable() override;
     // Prints the rest: the cycle table, the display records and states, the checks, the
     // warnings, why the run did not complete and the fatal stops, then the line that sums the
-    // run up.
+    // run up. A stop noted meanwhile gives it up only once the reader took nothing for
+    // LineFlusher::kStopPatience (OutputLost then).
     void finish(const RunResult& summary) override;
 
   private:

@@ -1,7 +1,8 @@
 // Lines reach the output within 20 ms of being handed over, at once after a quiet spell, in one
-// write of whole lines when they come fast; nothing handed over is left unwritten at the end; a
-// failed write is reported by the next call, and a caller waiting for a reader that takes
-// nothing gives up once a stop is noted.
+// write of whole lines when they come fast, and at once while a caller waits for room or for the
+// end; nothing handed over is left unwritten at the end; a failed write is reported by the next
+// call, and a caller waiting for a reader that takes nothing gives up once a stop is noted. Once
+// a stop is noted, a slow reader gets what is queued for 2 s, but at the report's end all of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,164 @@ TEST(LineFlusherTest, ACallerWaitingForAStuckReaderGivesUpOnceAStopIsNoted) {
         EXPECT_LT(waited, std::chrono::seconds(3)) << "it waited for the reader";
     }
     signal.join();
+}
+
+// A stream buffer that takes at most `chunk` bytes a call, one call every `every`, and returns
+// short with errno EAGAIN, as DescriptorBuffer does for a reader slower than the run.
+class SlowReader : public std::streambuf {
+  public:
+    SlowReader(size_t chunk, milliseconds every) : myChunk(chunk), myEvery(every) {}
+    std::string taken() const {
+        const std::lock_guard<std::mutex> lock(myMutex);
+        return myTaken;
+    }
+
+  protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::this_thread::sleep_for(myEvery);
+        const size_t taken = std::min(myChunk, static_cast<size_t>(count));
+        {
+            const std::lock_guard<std::mutex> lock(myMutex);
+            myTaken.append(text, taken);
+        }
+        errno = taken < static_cast<size_t>(count) ? EAGAIN : 0;
+        return static_cast<std::streamsize>(taken);
+    }
+    int_type overflow(int_type c) override {
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+  private:
+    mutable std::mutex myMutex;
+    std::string myTaken;
+    size_t myChunk;
+    milliseconds myEvery;
+};
+
+// `count` lines of about 1 KiB, numbered.
+std::string numberedLines(size_t count) {
+    std::string lines;
+    for (size_t i = 0; i < count; ++i) {
+        lines += std::to_string(i) + std::string(1000, '.') + "\n";
+    }
+    return lines;
+}
+
+// The report's end after a stop: the slow reader, which keeps taking, gets all of it, though
+// that takes longer than the 2 s a stop gives it during the run (and more than may wait).
+TEST(LineFlusherTest, AtTheReportsEndAStopGivesUpNothingWhileTheReaderTakes) {
+    SlowReader reader(8 * 1024, milliseconds(5));  // 1.6 MB/s at most
+    std::ostream out(&reader);
+    std::atomic<int> stop{SIGINT};
+    const std::string lines = numberedLines(4000);  // 4 MB: over 2.5 s
+    const steady_clock::time_point start = steady_clock::now();
+    {
+        LineFlusher flusher(out, &stop);
+        flusher.finishing();
+        constexpr size_t kBlock = 64 * 1024;
+        for (size_t at = 0; at < lines.size(); at += kBlock) {
+            flusher.write(lines.substr(at, kBlock));
+        }
+        flusher.drain();
+    }
+    EXPECT_GT(steady_clock::now() - start, LineFlusher::kStopPatience) << "too fast a reader";
+    EXPECT_TRUE(reader.taken() == lines) << reader.taken().size() << " of " << lines.size();
+}
+
+// The report's end after a stop, to a reader that takes nothing: given up once it took nothing
+// for 2 s, the next call reporting it.
+TEST(LineFlusherTest, AtTheReportsEndAReaderThatTakesNothingIsGivenUpAfterTwoSeconds) {
+    SlowReader reader(0, milliseconds(10));
+    std::ostream out(&reader);
+    std::atomic<int> stop{SIGINT};
+    LineFlusher flusher(out, &stop);
+    flusher.finishing();
+    flusher.write("never taken\n");
+    const steady_clock::time_point start = steady_clock::now();
+    try {
+        flusher.drain();
+        FAIL() << "the reader that takes nothing was not given up on";
+    } catch (const sim::OutputLost& lost) {
+        EXPECT_EQ(lost.error(), EINTR);
+    }
+    const steady_clock::duration waited = steady_clock::now() - start;
+    EXPECT_GE(waited, LineFlusher::kStopPatience - milliseconds(50)) << "gave up early";
+    EXPECT_LT(waited, LineFlusher::kStopPatience + std::chrono::seconds(5)) << "waited on";
+    EXPECT_EQ(reader.taken(), "");
+}
+
+// A stop while the run goes on: what is queued for a reader slower than the run goes out as
+// far as the reader takes it in 2 s, then the rest is given up, rather than at the reader's
+// pace (here 15 s).
+TEST(LineFlusherTest, DuringTheRunAStopGivesASlowReaderTwoSeconds) {
+    SlowReader reader(4 * 1024, milliseconds(50));  // 80 KB/s
+    std::ostream out(&reader);
+    std::atomic<int> stop{0};
+    const std::string lines = numberedLines(1200);
+    steady_clock::time_point stopped;
+    {
+        LineFlusher flusher(out, &stop);
+        flusher.write(lines);  // below kMaxWaiting: not held up
+        stop.store(SIGTERM);
+        stopped = steady_clock::now();
+        EXPECT_THROW(flusher.drain(), std::runtime_error) << "waited for the reader";
+    }
+    const steady_clock::duration ending = steady_clock::now() - stopped;
+    EXPECT_GE(ending, LineFlusher::kStopPatience - milliseconds(100)) << "gave up early";
+    EXPECT_LT(ending, LineFlusher::kStopPatience + std::chrono::seconds(5)) << "not bounded";
+    const std::string taken = reader.taken();
+    EXPECT_LT(taken.size(), lines.size());
+    EXPECT_GT(taken.size(), 4u * 1024) << "the reader got nothing after the stop";
+    EXPECT_EQ(lines.compare(0, taken.size(), taken), 0) << "not a prefix";
+}
+
+// At the report's end its bulk goes out in writes of about 64 KiB, which stay in the processor's
+// cache while the next is made, rather than in writes of a megabyte.
+TEST(LineFlusherTest, AtTheReportsEndTheBulkGoesInWritesOfAboutSixtyFourKib) {
+    WriteRecorder buffer;
+    std::ostream out(&buffer);
+    const std::string block(16 * 1024 - 1, 'x');
+    const size_t blocks = 256;  // 4 MiB
+    {
+        LineFlusher flusher(out);
+        flusher.finishing();
+        for (size_t b = 0; b < blocks; ++b) {
+            flusher.write(block + "\n");
+        }
+        flusher.drain();
+    }
+    const std::vector<std::string> writes = buffer.writes();
+    size_t largest = 0;
+    size_t total = 0;
+    for (const std::string& write : writes) {
+        largest = std::max(largest, write.size());
+        total += write.size();
+    }
+    EXPECT_EQ(total, blocks * (block.size() + 1));
+    EXPECT_LE(largest, LineFlusher::kBulkWaiting + block.size() + 1);
+}
+
+// A caller waiting for room, or for the end in drain(), has the task write at once: bulk output
+// does not wait the line delay after each write.
+TEST(LineFlusherTest, ACallerWaitingForTheTaskHasItWriteWithoutTheDelay) {
+    const std::string block(64 * 1024 - 1, 'x');
+    const size_t blocks = 32 * 16;  // 32 MiB, at least 31 writes of 1 MiB
+    steady_clock::duration shortest = steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        WriteRecorder buffer;
+        std::ostream out(&buffer);
+        LineFlusher flusher(out);
+        const steady_clock::time_point start = steady_clock::now();
+        for (size_t b = 0; b < blocks; ++b) {
+            flusher.write(block + "\n");
+        }
+        flusher.drain();
+        shortest = std::min(shortest, steady_clock::now() - start);
+        ASSERT_EQ(buffer.written().size(), blocks * (block.size() + 1));
+    }
+    // With the delay after each write it takes 31 delays, over 600 ms.
+    EXPECT_LT(shortest, 15 * kPromisedDelay) << "the task waits the delay between writes";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A run stopped by a signal (RunSettings::stopSignal) in this process: it stops before its next
 // step or within a step's advance of virtual time, names the signal and the step, and leaves
-// none of its folders behind.
+// none of its folders behind. A stopped run, like a life's other ends, prints its last arming.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,14 @@ int programStoppingAt500s() {
         gStop.store(SIGHUP);
     });
     return sim::testProgramMain();
+}
+
+// The test program on a task of its own, while the program's first task ends after 500 s of
+// virtual time: the next command finds the program ended, and the life does not complete.
+int programEndingAt500s() {
+    host::spawnTask("Client", [] { sim::testProgramMain(); });
+    basiclib::sleep(500);
+    return 0;
 }
 
 // Counts the rows; sets gStop to SIGTERM at the row of step `stopAtRow` (0: never), or as the
@@ -215,6 +224,66 @@ TEST_F(RunStopTest, AStepThatFailsAfterTheSignalIsAStop) {
     EXPECT_EQ(recorder.rows, 1u);
     EXPECT_FALSE(recorder.finished);
     EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the scratch folder is gone";
+}
+
+// The last line of `report` before its first empty line (the last event line), or its last
+// line when it has none.
+std::string lastEventLine(const std::string& report) {
+    const size_t end = report.find("\n\n");
+    const std::string events = report.substr(0, end == std::string::npos ? report.size() : end + 1);
+    const size_t start = events.rfind('\n', events.size() - 2);
+    return events.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// A SupervisionArmed still taking armings waits for the next event or the end of its life: at
+// each end of a life (a run without a shutdown, a life that did not complete, a stopped run) the
+// report's last event line is that arming, with its count.
+TEST_F(RunStopTest, TheLastArmingOfALifeIsPrintedAtEachEnd) {
+    struct Case {
+        const char* what;
+        const char* program;
+        const char* extra;  // top-level keys
+        const char* steps;
+        const char* ending;  // the report's last line, or the stop
+    };
+    const Case cases[] = {
+        {"a run without a shutdown", "test", R"("shutdown": false,)",
+         R"({ "command": "cycle" }, { "advance": 1000 })", "exit status 0 (passed)"},
+        {"a life that did not complete", "ending", "",
+         R"({ "command": "cycle" }, { "advance": 1000 }, { "command": "cycle" })",
+         "exit status 2 (the run did not complete)"},
+        {"a stopped run", "stopping", "",
+         R"({ "command": "cycle" }, { "advance": 1000 }, { "command": "cycle" })",
+         "t.json: stopped by SIGHUP in step 2"},
+    };
+    sim::RunSettings settings;
+    settings.programs = {{"test", sim::testProgramMain},
+                         {"ending", programEndingAt500s},
+                         {"stopping", programStoppingAt500s}};
+    settings.stopSignal = &gStop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gStop.store(0);
+        const sim::Scenario scenario = sim::parseScenario(
+            std::string(R"({ "tree": "tree.json", "testProgram": { "useTree": true },
+                             "program": ")") +
+                c.program + "\", " + c.extra + R"( "steps": [ )" + c.steps + " ] }",
+            kExampleFolder, "t.json");
+        std::ostringstream out;
+        std::string ending;
+        try {
+            sim::runAndPrint(scenario, settings, out, false, false);
+            const std::string report = out.str();
+            ending = report.substr(report.rfind('\n', report.size() - 2) + 1);
+        } catch (const sim::RunStopped& stopped) {
+            ending = stopped.what();
+        }
+        EXPECT_NE(ending.find(c.ending), std::string::npos) << ending;
+        const std::string line = lastEventLine(out.str());
+        EXPECT_NE(line.find("SupervisionArmed"), std::string::npos) << out.str();
+        EXPECT_NE(line.find(" armings, the last at "), std::string::npos) << line;
+        EXPECT_EQ(scratch.temporariesLeft(), 0u);
+    }
 }
 
 // Runs the runner's command line on a scenario in `folder` whose tree is a FIFO: once the

@@ -221,6 +221,35 @@ class RunningProgram {
         return waitStatus(0);
     }
 
+    // Reads as a reader slower than the run does: the stdout `bytes` at a time, a read every
+    // `every`, the stderr as it comes; until a line holding `text` has come (never for ""), the
+    // program ended or `patience` passed. Whether the line came.
+    bool readSlowly(size_t bytes, std::chrono::milliseconds every, const std::string& text,
+                    std::chrono::steady_clock::duration patience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (text.empty() || !hasLine(text)) {
+            if (std::chrono::steady_clock::now() >= deadline || !readSlice(bytes)) {
+                return false;
+            }
+            std::this_thread::sleep_for(every);
+        }
+        return true;
+    }
+
+    // readSlowly to the program's end, which it then waits for: its wait status, or -1 when it
+    // did not end within `patience` (it is killed then).
+    int finishSlowly(size_t bytes, std::chrono::milliseconds every,
+                     std::chrono::steady_clock::duration patience) {
+        readSlowly(bytes, every, "", patience);
+        if (myErrors[0] >= 0) {
+            ::kill(myPid, SIGKILL);
+            waitStatus(0);
+            return -1;
+        }
+        readLeft();
+        return waitStatus(0);
+    }
+
     // Holds the program still (SIGSTOP), sends it `signals` in this order and lets it go on:
     // none is handled before the last was sent, and each comes while the program runs. False
     // when one could not be sent.
@@ -309,6 +338,30 @@ class RunningProgram {
         }
     }
 
+    // One read of at most `bytes` of a pipe stdout, and what the stderr pipe holds, waiting for
+    // neither; false once the stderr ended (the program ended).
+    bool readSlice(size_t bytes) {
+        pollfd sources[] = {{myOutput, POLLIN, 0}, {myErrors[0], POLLIN, 0}};
+        if (::poll(sources, 2, 0) < 0) {
+            return errno == EINTR;
+        }
+        std::string buffer(std::max<size_t>(bytes, 4096), '\0');
+        if ((sources[0].revents & POLLIN) != 0) {
+            const ssize_t got = ::read(myOutput, buffer.data(), bytes);
+            myOut.append(buffer.data(), static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        }
+        if ((sources[1].revents & (POLLIN | POLLHUP)) != 0) {
+            const ssize_t got = ::read(myErrors[0], buffer.data(), buffer.size());
+            if (got <= 0) {
+                ::close(myErrors[0]);
+                myErrors[0] = -1;
+                return false;
+            }
+            myErrorText.append(buffer.data(), static_cast<size_t>(got));
+        }
+        return true;
+    }
+
     // Reads what the stdout or the stderr pipe holds, waiting for it until `deadline` (a file
     // is read again every few milliseconds); false once the pipe ended (the program ended) or at
     // the deadline.
@@ -385,6 +438,18 @@ std::string stateSteps(int count) {
     std::string steps;
     for (int step = 1; step <= count; ++step) {
         steps += std::string(step > 1 ? ", " : "") + R"({ "command": "state" })";
+    }
+    return steps;
+}
+
+// `count` cycle steps a second apart, each with `comment` (none for ""): a cycle table of
+// `count` rows at the report's end.
+std::string cycleSteps(int count, const std::string& comment = "") {
+    const std::string commented = comment.empty() ? "" : R"(, "comment": ")" + comment + "\"";
+    std::string steps;
+    for (int step = 1; step <= count; ++step) {
+        steps += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle")" +
+                 commented + " }";
     }
     return steps;
 }
@@ -591,10 +656,7 @@ TEST_F(StopSignalsTest, EachEventLineReachesAFileOrAPipeAsItIsPrinted) {
 // A signal after the last step, while the report's tables are printed: the report is printed
 // whole, then the stop line "at the end", and the process ends by the signal.
 TEST_F(StopSignalsTest, ASignalAfterTheLastStepStopsTheRunAtTheEnd) {
-    std::string cycles;
-    for (int step = 1; step <= 3000; ++step) {
-        cycles += std::string(step > 1 ? ", " : "") + R"({ "advance": 1, "command": "cycle" })";
-    }
+    const std::string cycles = cycleSteps(3000);
     for (const ProgramCase& program : kPrograms) {
         SCOPED_TRACE(program.executable);
         Start start;
@@ -613,6 +675,94 @@ TEST_F(StopSignalsTest, ASignalAfterTheLastStepStopsTheRunAtTheEnd) {
         EXPECT_EQ(linesWith(run.out(), "run: 1 life, 3000 of 3000 steps").size(), 1u)
             << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 2000));
     }
+}
+
+// A signal after the last step while a reader slower than the run takes the cycle table (4 MB,
+// far more than may wait for the reader): the reader, which keeps taking, gets the whole report,
+// though that takes longer than the 2 s a stop gives a reader during the run; then the stop line
+// "at the end", and the end by the signal.
+TEST_F(StopSignalsTest, ASlowReaderStoppedAfterTheLastStepGetsTheWholeReport) {
+    const ProgramCase& program = kPrograms[0];
+    const std::string comment(500, 'c');
+    const int steps = 8000;
+    const std::string cycles = cycleSteps(steps, comment);
+    Start start;
+    start.output = Start::Output::kPipe;
+    RunningProgram run(program.executable, writeScenario(program, cycles, "cycles.json"),
+                       scratch.temporaries(), start);
+    ASSERT_TRUE(run.started());
+    // A page every 3 ms: at most 1.4 MB/s, slower than the run prints its table.
+    const std::chrono::milliseconds every(3);
+    ASSERT_TRUE(run.readSlowly(4096, every, "comment", kPatience)) << run.out() << run.errors();
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
+    const int status = run.finishSlowly(4096, every, kPatience);
+    const auto reading = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(linesWith(run.errors(), "stopped by").size(), 1u) << run.errors();
+    EXPECT_NE(run.errors().find("cycles.json: stopped by SIGINT at the end"), std::string::npos)
+        << run.errors();
+    EXPECT_EQ(linesWith(run.out(), comment).size(), static_cast<size_t>(steps));
+    EXPECT_EQ(linesWith(run.out(), "run: 1 life, 8000 of 8000 steps").size(), 1u)
+        << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 2000));
+    EXPECT_GT(reading, std::chrono::seconds(2)) << "the reader was not slow enough to show it";
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+}
+
+// A signal after the last step while the reader takes nothing (a pager left at a page): the rest
+// of the report is given up once the reader took nothing for 2 s, and the run stops "at the end".
+TEST_F(StopSignalsTest, AReaderThatTakesNothingAfterTheLastStepIsGivenUpAfterTwoSeconds) {
+    const ProgramCase& program = kPrograms[0];
+    const std::string cycles = cycleSteps(3000);
+    Start start;
+    start.output = Start::Output::kPipe;
+    RunningProgram run(program.executable, writeScenario(program, cycles, "cycles.json"),
+                       scratch.temporaries(), start);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.awaitLine("comment")) << run.out() << run.errors();
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
+    const int status = run.finishUnread(std::chrono::seconds(60));
+    const auto ending = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(linesWith(run.errors(), "stopped by").size(), 1u) << run.errors();
+    EXPECT_NE(run.errors().find("cycles.json: stopped by SIGINT at the end"), std::string::npos)
+        << run.errors();
+    EXPECT_GE(ending, std::chrono::milliseconds(1900)) << "gave up before 2 s";
+    EXPECT_LT(ending, std::chrono::seconds(30));
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
+}
+
+// A signal in the middle of a run whose reader falls behind it (the reader pauses, then takes a
+// page every half second): what waits for the reader goes out as far as it takes it in 2 s, then
+// the rest is given up and the run stops, rather than after minutes at the reader's pace. The
+// output read ends at a line's end.
+TEST_F(StopSignalsTest, AStopDuringTheRunGivesASlowReaderTwoSeconds) {
+    const ProgramCase& program = kPrograms[0];
+    Start start;
+    start.output = Start::Output::kPipe;
+    start.options = {"--csv"};
+    RunningProgram run(program.executable,
+                       writeScenario(program, stateSteps(20000) + ", " + kLongSteps, "slow.json"),
+                       scratch.temporaries(), start);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.awaitLine("\n1000,")) << run.out() << run.errors();
+    // Two seconds unread: the run goes on and queues what the pipe cannot hold.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
+    const int status =
+        run.finishSlowly(4096, std::chrono::milliseconds(500), std::chrono::seconds(60));
+    const auto ending = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(linesWith(run.errors(), "stopped by SIGINT").size(), 1u) << run.errors();
+    // At the reader's pace what waits would take minutes.
+    EXPECT_LT(ending, std::chrono::seconds(12)) << "the stop waited for the reader's pace";
+    EXPECT_EQ(run.out().back(), '\n');
+    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
 }
 
 // A reader that quits (`| head -1`, `less` left with q): the run ends by SIGPIPE as though it
