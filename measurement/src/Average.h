@@ -65,10 +65,10 @@ class Average {
     void publishClosedPeriods();
 
     // Re-reads the latched alarm and, with a buffer, reads the 64-byte saved state (a short
-    // buffer leaves both periods empty). A
-    // period whose sums cannot be a period (a sum that is no finite number, an infinite weight
-    // sum, a count that is not a whole number from 0 up) starts empty and is traced; the other
-    // period still restores.
+    // buffer leaves both periods empty). A period whose sums cannot be a period (a sum that is
+    // no finite number other than the NaN weighted and weight sums of a period with an unknown
+    // flow, an infinite weight sum, a count that is not a whole number from 0 up) starts empty
+    // and is traced; the other period still restores.
     void restore(Buff* buffer);
     // Appends the 64-byte saved state: eight doubles, little-endian.
     void save(Buff& buffer) const;
