@@ -1,10 +1,15 @@
-// Hourly and daily running means of a quantity, flow-weighted while a usable flow signal is in
-// use, with an alarm part (UpperAlarm or UpperAndLowerAlarm) applied to them. While the flow
-// weighs nothing (not in use, or zero flow signalled) the means are the arithmetic means of all
-// samples of their periods; the samples weighed before stay in the sums, so that once the flow
-// weighs again each mean is the flow-weighted mean of every sample weighed in its period. A
-// period ends only in a cycle whose period ends (read once from the trigger nodes by the
-// caller) say so. Used on the initial task only.
+// Hourly and daily running means of a quantity, flow-weighted, with an alarm part (UpperAlarm or
+// UpperAndLowerAlarm) applied to them. What the flow says decides how a sample counts:
+// - the flow weighs (a finite flow above 0 up to kMaxFlow, usable, in use): by that weight;
+// - no gas passes (zero flow signalled, or a flow of 0): the sample weighs nothing. While zero
+//   flow is signalled the running means are the arithmetic means of all samples of their
+//   periods;
+// - the flow is unknown (not in use, not usable, no number, infinite, negative, above
+//   kMaxFlow): the sample counts, and its periods are unweighted to their ends.
+// A period closes with its flow-weighted mean when it weighed a sample and no flow of it was
+// unknown, else with the arithmetic mean of all its samples, whatever the flow of its closing
+// cycle. A period ends only in a cycle whose period ends (read once from the trigger nodes by
+// the caller) say so. Used on the initial task only.
 #pragma once
 
 #include <cmath>
@@ -60,10 +65,10 @@ class Average {
     void publishClosedPeriods();
 
     // Re-reads the latched alarm and, with a buffer, reads the 64-byte saved state (a short
-    // buffer leaves both periods empty). A
-    // period whose sums cannot be a period (a sum that is no finite number, an infinite weight
-    // sum, a count that is not a whole number from 0 up) starts empty and is traced; the other
-    // period still restores.
+    // buffer leaves both periods empty). A period whose sums cannot be a period (a sum that is
+    // no finite number other than the NaN weighted and weight sums of a period with an unknown
+    // flow, an infinite weight sum, a count that is not a whole number from 0 up) starts empty
+    // and is traced; the other period still restores.
     void restore(Buff* buffer);
     // Appends the 64-byte saved state: eight doubles, little-endian.
     void save(Buff& buffer) const;
@@ -76,6 +81,8 @@ class Average {
     // What the alarm part decides on at the end of a day without a counted sample: no number,
     // which reaches no limit.
     static constexpr double kNoMean = std::numeric_limits<double>::quiet_NaN();
+    // The largest flow taken as a reading: no meter reads more, in any unit a tree uses.
+    static constexpr double kMaxFlow = 1e12;
 
     // The mean of a closed period, with its status, until it is published.
     struct ClosedMean {
@@ -87,16 +94,26 @@ class Average {
     // The period restored from its saved sums; an empty one (traced) when they cannot be one.
     AverageAccumulator restoredPeriod(const AverageAccumulator& saved,
                                       uint32_t rejectedTrace) const;
-    // True while the flow weighs the samples: its node is in use and no zero flow is signalled.
-    bool isWeighing(bool zeroFlow) const { return FbDo_IsInUse(myNodes.flow) != 0 && !zeroFlow; }
-    // The weight of this cycle's value (flow signal, or 0.0 while the flow weighs nothing or
-    // fails); sets the flags.
-    double flowWeight(bool weighing, bool* generalInputFailure, bool* unweightedAverage);
-    // The mean a period publishes: its arithmetic mean while the flow weighs nothing, else its
-    // flow-weighted mean.
-    static double periodMean(const AverageAccumulator& period, bool weighing) {
-        return weighing ? period.mean() : period.arithmeticMean();
-    }
+    // What this cycle's flow says about its sample.
+    enum class FlowReading {
+        kWeighs,    // a known flow above 0: the sample weighs by it
+        kNoFlow,    // a known flow of 0 (or too small to weigh): the sample weighs nothing
+        kZeroFlow,  // zero flow signalled: the sample weighs nothing, the running means are
+                    // arithmetic
+        kUnknown    // the flow is unknown: the sample counts, its periods become unweighted
+    };
+    struct Flow {
+        FlowReading reading;
+        double weight;
+    };
+    // Reads the flow (`zeroFlow`: zero flow signalled, read by the caller); sets
+    // `generalInputFailure` for a flow in use whose status is not usable.
+    Flow readFlow(bool zeroFlow, bool* generalInputFailure) const;
+    // Adds a countable value to both periods as the flow says; clears their OOO bits.
+    void addSample(double value, const Flow& flow, bool* unweightedAverage);
+    // The closed mean of a period with its status (the alarm part's bits marked for that mean).
+    ClosedMean closedMean(const AverageAccumulator& period, uint32_t periodStatus,
+                          bool hasInput) const;
     // The status published with a mean: its period status, or OOU while the input was out of
     // use in every cycle of the period.
     static uint32_t publishedStatus(uint32_t periodStatus, bool hasInput) {
@@ -148,32 +165,30 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
         myDayHasInput = true;
     }
 
-    const bool weighing = isWeighing(zeroFlow);
-    const double weight = flowWeight(weighing, generalInputFailure, unweightedAverage);
+    const Flow flow = readFlow(zeroFlow, generalInputFailure);
+    if (flow.reading == FlowReading::kUnknown || flow.reading == FlowReading::kZeroFlow) {
+        *unweightedAverage = true;
+    }
     if (countable) {
-        const std::pair<AverageAccumulator*, uint32_t*> periods[] = {{&myDay, &myDayStatus},
-                                                                     {&myHour, &myHourStatus}};
-        for (const auto& [period, status] : periods) {
-            const AverageAccumulator::Added added = period->add(value, weight);
-            if (added != AverageAccumulator::Added::kNotCounted) {
-                *status &= ~kStatusOutOfOrder;
-            }
-            if (added == AverageAccumulator::Added::kUnweighted) {
-                *unweightedAverage = true;
-            }
-        }
+        addSample(value, flow, unweightedAverage);
     }
 
-    const double hourMean = periodMean(myHour, weighing);
+    // While zero flow is signalled the running means are arithmetic; a period closes with its
+    // own mean whatever the flow of its closing cycle.
+    const bool spell = flow.reading == FlowReading::kZeroFlow;
+    const double hourMean = spell ? myHour.arithmeticMean() : myHour.mean();
     myAlarm.markStatus(hourMean, &myHourStatus);
     node_io::writeDouble(myNodes.currentHour, hourMean,
                          publishedStatus(myHourStatus, myHourHasInput));
-    const double dayMean = periodMean(myDay, weighing);
+    const double dayMean = spell ? myDay.arithmeticMean() : myDay.mean();
     myAlarm.markStatus(dayMean, &myDayStatus);
     node_io::writeDouble(myNodes.currentDay, dayMean, publishedStatus(myDayStatus, myDayHasInput));
+    if (myHour.hasUnknownFlow() || myDay.hasUnknownFlow()) {
+        *unweightedAverage = true;
+    }
 
     if (ends.hour) {
-        myClosedHour = {true, hourMean, publishedStatus(myHourStatus, myHourHasInput)};
+        myClosedHour = closedMean(myHour, myHourStatus, myHourHasInput);
         if (myHour.isUnweighted()) {
             *unweightedAverage = true;
         }
@@ -182,13 +197,39 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
         myHourHasInput = false;
     }
     if (ends.day) {
-        myAlarm.evaluate(myDay.hasValues() ? dayMean : kNoMean, alarm);
-        myClosedDay = {true, dayMean, publishedStatus(myDayStatus, myDayHasInput)};
+        myClosedDay = closedMean(myDay, myDayStatus, myDayHasInput);
+        myAlarm.evaluate(myDay.hasValues() ? myClosedDay.mean : kNoMean, alarm);
         myDay.clear();
         myDayStatus = kStatusOutOfOrder;
         myDayHasInput = false;
     } else {
         myAlarm.reportState(alarm);
+    }
+}
+
+template <typename Alarm>
+typename Average<Alarm>::ClosedMean Average<Alarm>::closedMean(const AverageAccumulator& period,
+                                                               uint32_t periodStatus,
+                                                               bool hasInput) const {
+    const double mean = period.mean();
+    myAlarm.markStatus(mean, &periodStatus);
+    return {true, mean, publishedStatus(periodStatus, hasInput)};
+}
+
+template <typename Alarm>
+void Average<Alarm>::addSample(double value, const Flow& flow, bool* unweightedAverage) {
+    const std::pair<AverageAccumulator*, uint32_t*> periods[] = {{&myDay, &myDayStatus},
+                                                                 {&myHour, &myHourStatus}};
+    for (const auto& [period, status] : periods) {
+        const AverageAccumulator::Added added = flow.reading == FlowReading::kUnknown
+                                                    ? period->addAtUnknownFlow(value)
+                                                    : period->add(value, flow.weight);
+        if (added != AverageAccumulator::Added::kNotCounted) {
+            *status &= ~kStatusOutOfOrder;
+        }
+        if (added == AverageAccumulator::Added::kUnweighted) {
+            *unweightedAverage = true;
+        }
     }
 }
 
@@ -206,20 +247,26 @@ void Average<Alarm>::publishClosedPeriods() {
 }
 
 template <typename Alarm>
-double Average<Alarm>::flowWeight(bool weighing, bool* generalInputFailure,
-                                  bool* unweightedAverage) {
-    if (!weighing) {
-        *unweightedAverage = true;
-        return 0.0;
+typename Average<Alarm>::Flow Average<Alarm>::readFlow(bool zeroFlow,
+                                                       bool* generalInputFailure) const {
+    if (zeroFlow) {
+        return {FlowReading::kZeroFlow, 0.0};
+    }
+    if (FbDo_IsInUse(myNodes.flow) == 0) {
+        return {FlowReading::kUnknown, 0.0};
     }
     if (!isUsable(node_io::status(myNodes.flow))) {
-        *unweightedAverage = true;
         *generalInputFailure = *generalInputFailure || !myStartUp.isPending();
-        return 0.0;
+        return {FlowReading::kUnknown, 0.0};
     }
-    // A flow that cannot weigh (no number, negative, too small) is refused when the value is
-    // added: the value then counts unweighted.
-    return FbDo_ReadDoubleWithStatus(myNodes.flow, 0.0, nullptr, nullptr, 0);
+    const double flow = FbDo_ReadDoubleWithStatus(myNodes.flow, 0.0, nullptr, nullptr, 0);
+    if (!(flow >= 0.0 && flow <= kMaxFlow)) {
+        return {FlowReading::kUnknown, 0.0};
+    }
+    if (flow < std::numeric_limits<double>::min()) {
+        return {FlowReading::kNoFlow, 0.0};
+    }
+    return {FlowReading::kWeighs, flow};
 }
 
 template <typename Alarm>

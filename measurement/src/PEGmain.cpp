@@ -113,6 +113,8 @@ bool RevisionComboBox::selectionChanged(int32_t index) {
     if (index == 0 || index == 1) {
         TARVO_TRACE(selector(), index == 0 ? kRevisionOffEntryTrace : kRevisionOnEntryTrace, 0);
         stateSignal.emit(index);
+    } else {
+        showRevisionState();  // the box goes back to the switch's state
     }
     return true;
 }

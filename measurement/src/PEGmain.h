@@ -50,8 +50,8 @@ class RevisionComboBox : public Combo {
     // Emitted with 0 (off) or 1 (on) for the entry selected.
     ItemSignal<int> stateSignal;
 
-    // Entry 0 emits stateSignal with 0, entry 1 with 1; any other entry does nothing.
-    // Returns true.
+    // Entry 0 emits stateSignal with 0, entry 1 with 1; any other entry changes nothing and
+    // shows the stored state again. Returns true.
     bool selectionChanged(int32_t index) override;
     // Stores the revision state and shows it. Any task (the oxygen group calls it through its
     // revision display slot when the state changed).

@@ -10,15 +10,12 @@ class StartUpPhase {
   public:
     explicit StartUpPhase(const UnsignedParameter& delay) : myDelay(delay) {}
 
-    // Called first in every cycle: ends the phase once the counted cycles reach (or, after the
-    // delay was lowered, have passed) the current delay; otherwise counts this cycle.
+    // Called first in every cycle: the phase lasts while the cycles counted before this one are
+    // fewer than the delay's current value, so a delay raised at run time opens the phase again
+    // until the count reaches the new value, and a lowered one ends it at once when passed.
     void advance() {
-        if (!myPending) {
-            return;
-        }
-        if (myCounter >= myDelay.value) {
-            myPending = false;
-        } else {
+        myPending = myCounter < myDelay.value;
+        if (myCounter != UINT32_MAX) {
             ++myCounter;
         }
     }

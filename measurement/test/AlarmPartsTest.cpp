@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "AlarmParts.h"
 #include "HostTrace.h"
 #include "TreeFixture.h"
+#include "UpdatableRegistry.h"
 #include "ValueStatus.h"
 
 namespace {
@@ -120,6 +122,30 @@ TEST_F(AlarmPartsTest, SwitchOnDelayCountsSixtyCyclesAUnit) {
     EXPECT_TRUE(raised);
     EXPECT_TRUE(tree->boolValue("DPs.UA_twdp"));
     host::resetTraceSettings();
+}
+
+// StartUp_Delay is judged against its current value every cycle, as PowerOn_Delay is: raised
+// from 0 to 2 after seventy cycles, a day end at cycle 80 is within the delay again and
+// latches nothing; one at cycle 121 raises the alarm.
+TEST_F(AlarmPartsTest, RaisingTheDelayAtRunTimeOpensItAgain) {
+    UpperAlarm alarm = upperAlarm();
+    bool raised = false;
+    for (int i = 0; i < 70; ++i) {
+        alarm.reportState(&raised);
+    }
+    tree->setUnsigned("General.StartUp_Delay", 2);
+    UpdatableRegistry::instance().markChanged();
+    ASSERT_TRUE(UpdatableRegistry::instance().updateAllIfChanged());
+    int cycleNo = 70;
+    for (const auto& [dayEnd, raises] : {std::pair{80, false}, std::pair{121, true}}) {
+        while (++cycleNo < dayEnd) {
+            alarm.reportState(&raised);
+        }
+        alarm.evaluate(10.0, &raised);
+        alarm.publishDecision();
+        EXPECT_EQ(raised, raises) << dayEnd;
+        EXPECT_EQ(tree->boolValue("DPs.UA_twdp"), raises) << dayEnd;
+    }
 }
 
 // A day end while the switch-on delay runs decides nothing: each reached half keeps the value

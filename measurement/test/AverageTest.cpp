@@ -101,34 +101,43 @@ TEST_F(AverageTest, ZeroWeightsGiveTheArithmeticMeanAndFlagTheHourEnd) {
     EXPECT_DOUBLE_EQ(dayMean(), 20.0);
 }
 
-// While the flow weighs nothing (zero flow, or the flow out of use) both means are the
-// arithmetic mean of every sample of their periods; once it weighs again, each mean is the
-// flow-weighted mean of every sample weighed in its period, before the spell and after it.
+// While zero flow is signalled both means are the arithmetic mean of every sample of their
+// periods; once the flow weighs again, each mean is the flow-weighted mean of every sample
+// weighed in its period, before the spell and after it. With the flow out of use instead, the
+// flow of those samples is unknown: they count, and the periods stay unweighted to their ends.
 TEST_F(AverageTest, ASpellWithoutFlowForgetsNoWeighedSample) {
     enum class Spell { kZeroFlow, kFlowOutOfUse };
     struct Step {
         double value;
         double flow;
         bool spell;
-        double mean;  // of the hour and of the day, after the step
+        double zeroFlowMean;  // of the hour and of the day, after the step
+        double outOfUseMean;
     };
     // 2 and 4 with weights 2 and 3, 6 and 8 in the spell, 12 with weight 1.
     const std::vector<Step> steps = {
-        {2.0, 2.0, false, 2.0}, {4.0, 3.0, false, 16.0 / 5.0},  {6.0, 5.0, true, 4.0},
-        {8.0, 5.0, true, 5.0},  {12.0, 1.0, false, 28.0 / 6.0},
+        {2.0, 2.0, false, 2.0, 2.0},
+        {4.0, 3.0, false, 16.0 / 5.0, 16.0 / 5.0},
+        {6.0, 5.0, true, 4.0, 4.0},
+        {8.0, 5.0, true, 5.0, 5.0},
+        {12.0, 1.0, false, 28.0 / 6.0, 32.0 / 5.0},
     };
     for (Spell spell : {Spell::kZeroFlow, Spell::kFlowOutOfUse}) {
-        SCOPED_TRACE(spell == Spell::kZeroFlow ? "zero flow" : "flow out of use");
+        const bool zeroFlow = spell == Spell::kZeroFlow;
+        SCOPED_TRACE(zeroFlow ? "zero flow" : "flow out of use");
         auto average = makeHost();
+        bool unknownBefore = false;
         for (const Step& step : steps) {
-            tree->setBool("General.Imp_zeroQn", spell == Spell::kZeroFlow && step.spell);
-            tree->setInUse("General.Imp_Qn", spell == Spell::kZeroFlow || !step.spell);
+            tree->setBool("General.Imp_zeroQn", zeroFlow && step.spell);
+            tree->setInUse("General.Imp_Qn", zeroFlow || !step.spell);
             feed(step.value, step.flow);
-            EXPECT_EQ(cycle(*average).unweightedAverage, step.spell) << step.value;
-            EXPECT_NEAR(hourMean(), step.mean, 1e-12) << step.value;
-            EXPECT_NEAR(dayMean(), step.mean, 1e-12) << step.value;
+            unknownBefore = unknownBefore || (!zeroFlow && step.spell);
+            EXPECT_EQ(cycle(*average).unweightedAverage, step.spell || unknownBefore) << step.value;
+            const double mean = zeroFlow ? step.zeroFlowMean : step.outOfUseMean;
+            EXPECT_NEAR(hourMean(), mean, 1e-12) << step.value;
+            EXPECT_NEAR(dayMean(), mean, 1e-12) << step.value;
         }
-        EXPECT_NEAR(hourMean(), 4.67, 0.005);
+        EXPECT_NEAR(hourMean(), zeroFlow ? 4.67 : 6.4, 0.005);
         average.reset();
     }
 }
@@ -157,6 +166,164 @@ TEST_F(AverageTest, OneZeroFlowCycleRaisesNoDayAlarmFromTheSamplesAfterIt) {
     EXPECT_FALSE(tree->boolValue("Sulfur.UA_H2S"));
 }
 
+// What the flow says about a sample, in a day of H2S 2 and 2 at the flow 1000 and then 6 for
+// eight cycles at the flow of the case, the last of them ending the day (alarm limit 4). No gas
+// (zero flow signalled, a flow of 0 or too small to weigh): the eight samples weigh nothing and
+// the day closes with the flow-weighted mean 2 of the weighed ones. An unknown flow: the samples
+// count and the day closes with the arithmetic mean 5.2 of all ten, which raises the alarm.
+TEST_F(AverageTest, WhatTheFlowSaysDecidesHowASampleCounts) {
+    tree->setDouble("Sulfur.UAL_H2S", 4.0);
+    struct Case {
+        const char* name;
+        double flow;
+        uint32_t flowStatus;
+        bool flowInUse;
+        bool zeroFlow;
+        double lastDay;
+        bool alarm;
+        bool unweighted;           // the cycles of the case are flagged unweighted
+        bool generalInputFailure;  // the cycles of the case report the flow failed
+    };
+    const std::vector<Case> cases = {
+        {"zero flow signalled", 1000.0, 0, true, true, 2.0, false, true, false},
+        {"a flow of 0", 0.0, 0, true, false, 2.0, false, false, false},
+        {"a flow of -0", -0.0, 0, true, false, 2.0, false, false, false},
+        {"a flow too small to weigh", 5e-324, 0, true, false, 2.0, false, false, false},
+        {"NaN", kNaN, 0, true, false, 5.2, true, true, false},
+        {"+Infinity", kInf, 0, true, false, 5.2, true, true, false},
+        {"-Infinity", -kInf, 0, true, false, 5.2, true, true, false},
+        {"negative", -1.0, 0, true, false, 5.2, true, true, false},
+        {"above the largest flow", 1.000001e12, 0, true, false, 5.2, true, true, false},
+        {"1e308", 1e308, 0, true, false, 5.2, true, true, false},
+        {"status 0x4", 1000.0, 0x4, true, false, 5.2, true, true, true},
+        {"status 0x400", 1000.0, 0x400, true, false, 5.2, true, true, true},
+        {"out of use", 1000.0, 0, false, false, 5.2, true, true, false},
+        {"the largest flow weighs", 1e12, 0, true, false, (4e3 + 48e12) / (2e3 + 8e12), true, false,
+         false},
+        {"a good flow", 1000.0, 0, true, false, 5.2, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto average = makeHost();
+        for (int i = 0; i < 2; ++i) {
+            feed(2.0, 1000.0);
+            EXPECT_FALSE(cycle(*average).unweightedAverage);
+        }
+        tree->setStatus("General.Imp_Qn", c.flowStatus);
+        tree->setInUse("General.Imp_Qn", c.flowInUse);
+        tree->setBool("General.Imp_zeroQn", c.zeroFlow);
+        for (int i = 0; i < 8; ++i) {
+            feed(6.0, c.flow);
+            const Flags f = i < 7 ? cycle(*average) : cycleEndingDay(*average);
+            EXPECT_EQ(f.unweightedAverage, c.unweighted) << i;
+            EXPECT_EQ(f.generalInputFailure, c.generalInputFailure) << i;
+            EXPECT_EQ(f.alarm, i == 7 && c.alarm) << i;
+        }
+        EXPECT_NEAR(tree->doubleValue("Sulfur.LdA_H2S"), c.lastDay, 1e-12);
+        EXPECT_EQ(tree->status("Sulfur.LdA_H2S"), c.alarm ? 0x200u : 0u);
+        EXPECT_EQ(tree->boolValue("Sulfur.UA_H2S"), c.alarm);
+        average.reset();
+        tree->setStatus("General.Imp_Qn", 0);
+        tree->setInUse("General.Imp_Qn", true);
+        tree->setBool("General.Imp_zeroQn", false);
+    }
+}
+
+// A flow that becomes known again before the period ends leaves it unweighted: H2S 2 at the
+// flow 1000, 6 at a NaN flow, then 2 twice at the flow 1000 again: (2 + 6 + 2 + 2) / 4 = 3 for
+// the hour and the day, and the day decides its alarm (limit 3) on it. The next day weighs
+// again.
+TEST_F(AverageTest, AFlowKnownAgainLeavesThePeriodUnweighted) {
+    tree->setDouble("Sulfur.UAL_H2S", 3.0);
+    auto average = makeHost();
+    const std::vector<std::pair<double, double>> samples = {
+        {2.0, 1000.0}, {6.0, kNaN}, {2.0, 1000.0}};
+    for (const auto& [value, flow] : samples) {
+        feed(value, flow);
+        cycle(*average);
+    }
+    feed(2.0, 1000.0);
+    tree->setBool("General.TrigAvg_Hour", true);
+    const Flags f = cycleEndingDay(*average);
+    tree->setBool("General.TrigAvg_Hour", false);
+    EXPECT_TRUE(f.unweightedAverage);
+    EXPECT_DOUBLE_EQ(tree->doubleValue("Sulfur.LhA_H2S"), 3.0);
+    EXPECT_DOUBLE_EQ(tree->doubleValue("Sulfur.LdA_H2S"), 3.0);
+    EXPECT_TRUE(f.alarm);
+    feed(2.0, 1.0);
+    EXPECT_FALSE(cycle(*average).unweightedAverage);
+    feed(8.0, 3.0);
+    EXPECT_FALSE(cycle(*average).unweightedAverage);
+    EXPECT_DOUBLE_EQ(dayMean(), 6.5);  // (2 x 1 + 8 x 3) / 4
+}
+
+// Zero flow in the closing cycle does not decide the period: H2S 2 nine times at the flow 1000,
+// 20 five times at the flow 1, then 20 with zero flow signalled in the cycle that ends the hour
+// and the day (alarm limit 8). Both close with (9 x 2 x 1000 + 5 x 20 x 1) / 9005 = 2.010 and no
+// alarm; the running means of that cycle are the arithmetic mean 9.2 of all fifteen samples.
+TEST_F(AverageTest, ZeroFlowInTheClosingCycleDoesNotDecideThePeriod) {
+    tree->setDouble("Sulfur.UAL_H2S", 8.0);
+    auto average = makeHost();
+    for (int i = 0; i < 14; ++i) {
+        feed(i < 9 ? 2.0 : 20.0, i < 9 ? 1000.0 : 1.0);
+        cycle(*average);
+    }
+    tree->setBool("General.Imp_zeroQn", true);
+    feed(20.0, 1.0);
+    tree->setBool("General.TrigAvg_Hour", true);
+    const Flags f = cycleEndingDay(*average);
+    const double weighted = (9.0 * 2.0 * 1000.0 + 5.0 * 20.0) / 9005.0;
+    for (const char* last : {"Sulfur.LhA_H2S", "Sulfur.LdA_H2S"}) {
+        EXPECT_NEAR(tree->doubleValue(last), weighted, 1e-12) << last;
+        EXPECT_NEAR(tree->doubleValue(last), 2.010, 0.0005) << last;
+        EXPECT_EQ(tree->status(last), 0u) << last;
+    }
+    EXPECT_FALSE(f.alarm);
+    EXPECT_FALSE(tree->boolValue("Sulfur.UA_H2S"));
+    EXPECT_NEAR(hourMean(), 9.2, 1e-12);
+    EXPECT_EQ(hourStatus(), 0x200u);
+    EXPECT_NEAR(dayMean(), 9.2, 1e-12);
+}
+
+// A period without any weighed sample closes with the arithmetic mean of its samples, as a
+// period whose flow was unknown: here every sample was taken at zero flow.
+TEST_F(AverageTest, APeriodWithoutAWeighedSampleClosesArithmetic) {
+    tree->setDouble("Sulfur.UAL_H2S", 8.0);
+    tree->setBool("General.Imp_zeroQn", true);
+    auto average = makeHost();
+    feed(2.0, 1000.0);
+    cycle(*average);
+    feed(20.0, 1000.0);
+    const Flags f = cycleEndingDay(*average);
+    EXPECT_DOUBLE_EQ(tree->doubleValue("Sulfur.LdA_H2S"), 11.0);
+    EXPECT_TRUE(f.alarm);
+    EXPECT_TRUE(f.unweightedAverage);
+}
+
+// The unweighted period outlives a restart: the saved weighted and weight sums are NaN (the file
+// layout is the same) and the next life goes on with the arithmetic mean, also once the flow is
+// known again.
+TEST_F(AverageTest, ARestartKeepsAPeriodWithAnUnknownFlowUnweighted) {
+    feed(2.0, 1000.0);
+    cycle(*host);
+    feed(6.0, kNaN);
+    cycle(*host);
+    ManagedBuff saved(64);
+    host->save(saved);
+    saved.rewind();
+    for (int period = 0; period < 2; ++period) {
+        EXPECT_TRUE(std::isnan(saved.readValue<double>())) << period;
+        EXPECT_TRUE(std::isnan(saved.readValue<double>())) << period;
+        EXPECT_EQ(saved.readValue<double>(), 8.0) << period;
+        EXPECT_EQ(saved.readValue<double>(), 2.0) << period;
+    }
+    auto restarted = restart();
+    feed(1.0, 1000.0);
+    EXPECT_TRUE(cycle(*restarted).unweightedAverage);
+    EXPECT_DOUBLE_EQ(hourMean(), 3.0);
+    EXPECT_DOUBLE_EQ(dayMean(), 3.0);
+}
+
 // A restart in a spell without flow: the saved sums keep the weighed samples, the next life
 // publishes the arithmetic mean while the spell lasts and the weighted mean once the flow is
 // back.
@@ -180,20 +347,23 @@ TEST_F(AverageTest, ARestartDuringZeroFlowKeepsTheWeighedSamples) {
     EXPECT_NEAR(dayMean(), 28.0 / 6.0, 1e-12);
 }
 
-// The weighting is dropped in a cycle whose value does not count: until the next value comes
-// in, the periods publish the arithmetic mean of their values, never a bare 0.0 that would look
-// like a good mean (and could pass or raise a limit at the hour's or day's end).
+// A cycle whose value does not count publishes the means of the values before, never a bare 0.0
+// that would look like a good mean (and could pass or raise a limit at the hour's or day's end):
+// the arithmetic mean during zero flow, the period's own mean at its end.
 TEST_F(AverageTest, DroppedWeightingWithoutANewValueKeepsTheArithmeticMean) {
     struct Case {
         const char* name;
         bool zeroFlowBefore;  // zero flow in the first two cycles
         bool zeroFlowAfter;   // zero flow in the cycle that ends the hour
+        double lastHour;
     };
+    // Zero flow in the closing cycle: the hour closes with the flow-weighted mean of its weighed
+    // samples, (10 x 1 + 20 x 3) / 4. With zero flow before, no sample weighed: the mean stays
+    // arithmetic after the flow is back.
     const std::vector<Case> cases = {
-        {"zero flow comes", false, true},
-        {"flow comes back", true, false},
+        {"zero flow comes", false, true, 17.5},
+        {"flow comes back", true, false, 15.0},
     };
-    // With zero flow before, no sample weighed: the mean stays arithmetic after the flow is back.
     for (const Case& c : cases) {
         auto average = makeHost();
         tree->setBool("General.Imp_zeroQn", c.zeroFlowBefore);
@@ -204,16 +374,16 @@ TEST_F(AverageTest, DroppedWeightingWithoutANewValueKeepsTheArithmeticMean) {
         tree->setBool("General.Imp_zeroQn", c.zeroFlowAfter);
         feed(99.0, 1.0, 0x4);  // not countable
         Flags f = cycleEndingHour(*average);
-        EXPECT_DOUBLE_EQ(tree->doubleValue("Sulfur.LhA_H2S"), 15.0) << c.name;
+        EXPECT_DOUBLE_EQ(tree->doubleValue("Sulfur.LhA_H2S"), c.lastHour) << c.name;
         EXPECT_EQ(tree->status("Sulfur.LhA_H2S"), 0u) << c.name;
-        EXPECT_TRUE(f.unweightedAverage) << c.name;  // the last hour's mean is unweighted
+        EXPECT_TRUE(f.unweightedAverage) << c.name;  // zero flow, or an unweighted last hour
         EXPECT_DOUBLE_EQ(dayMean(), 15.0) << c.name;
         average.reset();
         tree->setBool("General.Imp_zeroQn", false);
     }
 }
 
-TEST_F(AverageTest, NonFiniteValuesAndFlowsAreNotCounted) {
+TEST_F(AverageTest, NonFiniteValuesAreNotCountedNonFiniteFlowsAreUnknown) {
     feed(10.0, 1.0);
     cycle(*host);
     feed(kNaN, 1.0);
@@ -221,20 +391,21 @@ TEST_F(AverageTest, NonFiniteValuesAndFlowsAreNotCounted) {
     feed(kInf, 1.0);
     cycle(*host);
     EXPECT_DOUBLE_EQ(hourMean(), 10.0);
-    // A flow that is no number weighs nothing and marks the cycle unweighted.
+    // A flow that is no number is unknown: the sample counts, the periods become unweighted.
     feed(30.0, kNaN);
     EXPECT_TRUE(cycle(*host).unweightedAverage);
-    EXPECT_DOUBLE_EQ(hourMean(), 10.0);
-    feed(30.0, kInf);
+    EXPECT_DOUBLE_EQ(hourMean(), 20.0);
+    feed(50.0, kInf);
     EXPECT_TRUE(cycle(*host).unweightedAverage);
-    EXPECT_DOUBLE_EQ(hourMean(), 10.0);
+    EXPECT_DOUBLE_EQ(hourMean(), 30.0);
     EXPECT_FALSE(std::isnan(dayMean()));
 }
 
-// A published mean is finite and lies within the range of the values it counted: a weight that
-// is negative, too small to weigh, would overflow the weighted sums or would underflow its
-// product with the value weighs nothing (the cycle is flagged unweighted); a value that would
-// overflow the plain sum is not counted, as a value that is no number.
+// A published mean is finite and lies within the range of the values it counted: a flow that is
+// negative or above the largest flow is unknown, and a weight whose product with the value
+// would underflow makes the period unweighted (the cycle is flagged unweighted); a flow too
+// small to weigh weighs nothing; a value that would overflow the plain sum is not counted, as a
+// value that is no number.
 TEST_F(AverageTest, MeansStayWithinTheRangeOfTheirSamples) {
     constexpr double kHuge = 1.7e308;  // twice of it overflows
     struct Sample {
@@ -248,19 +419,19 @@ TEST_F(AverageTest, MeansStayWithinTheRangeOfTheirSamples) {
         double mean;  // of both periods after the last sample
     };
     const std::vector<Case> cases = {
-        {"negative flow", {{2.0, 1000.0, false}, {12.0, -999.0, true}}, 2.0},
-        {"subnormal flow", {{0.3, 5e-324, true}}, 0.3},
-        {"subnormal flow beside a normal one", {{0.3, 1.0, false}, {0.9, 5e-324, true}}, 0.3},
+        {"negative flow", {{2.0, 1000.0, false}, {12.0, -999.0, true}}, 7.0},
+        {"subnormal flow", {{0.3, 5e-324, false}}, 0.3},
+        {"subnormal flow beside a normal one", {{0.3, 1.0, false}, {0.9, 5e-324, false}}, 0.3},
         {"huge samples overflow the plain sum",
          {{kHuge, 1.0, false}, {kHuge, 1.0, false}, {-kHuge, 1.0, false}},
          0.0},
         {"huge negative samples", {{-kHuge, 1.0, false}, {-kHuge, 1.0, false}}, -kHuge},
         {"huge flow overflows the weighted sum", {{2.0, kHuge, true}, {4.0, kHuge, true}}, 3.0},
-        {"huge flow overflows the weight sum", {{0.5, kHuge, false}, {0.5, kHuge, true}}, 0.5},
+        {"huge flows", {{0.5, kHuge, true}, {0.5, kHuge, true}}, 0.5},
         {"tiny flow times a tiny sample underflows", {{1e-30, 1e-300, true}}, 1e-30},
         {"tiny product beside a weighed sample",
          {{2e-30, 1.0, false}, {1e-30, 1e-300, true}},
-         2e-30},
+         1.5e-30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,12 +587,13 @@ TEST_F(AverageTest, FlowInputFailuresAfterStartUp) {
         bool unweighted;
         double mean;
     };
+    // A flow that is not usable is unknown: its samples count and the periods stay unweighted
+    // to their ends, the flow usable again or not.
     const std::vector<Step> steps = {
         {"bad flow during start-up", 0x4, 0, false, true, 10.0},
         {"bad flow after start-up", 0x4, 0, true, true, 15.0},
-        {"bad zero-flow input: value not counted", 0, 0x2, true, false, 15.0},
-        // the first non-zero weight makes the mean flow-weighted: only this value weighs
-        {"good again", 0, 0, false, false, 40.0},
+        {"bad zero-flow input: value not counted", 0, 0x2, true, true, 15.0},
+        {"good again", 0, 0, false, true, 70.0 / 3.0},
     };
     double value = 10.0;
     for (const Step& s : steps) {
@@ -563,6 +735,9 @@ TEST_F(AverageTest, RestoredSumsAreCheckedPeriodByPeriod) {
         {"count NaN empties the period", {5.0, 1.0, 5.0, kNaN}, kEmpty, false},
         {"weight sum NaN: weighting empty", {7.0, kNaN, 12.0, 2.0}, {0.0, kNaN, 12.0, 2.0}, false},
         {"weighted sum NaN", {kNaN, 2.0, 20.0, 2.0}, kEmpty, true},
+        {"a flow was unknown", {kNaN, kNaN, 20.0, 2.0}, {kNaN, kNaN, 20.0, 2.0}, false},
+        {"a flow was unknown, count NaN", {kNaN, kNaN, 20.0, kNaN}, kEmpty, false},
+        {"a flow was unknown, plain sum infinite", {kNaN, kNaN, kInf, 2.0}, kEmpty, true},
         {"plain sum infinite", {20.0, 2.0, kInf, 2.0}, kEmpty, true},
         {"weighted sum infinite", {-kInf, 2.0, 20.0, 2.0}, kEmpty, true},
         {"weight sum infinite", {20.0, kInf, 20.0, 2.0}, kEmpty, true},

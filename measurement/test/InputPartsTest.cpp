@@ -67,6 +67,25 @@ TEST_F(InputPartsTest, LoweringTheDelayMidPhaseEndsThePhase) {
     EXPECT_TRUE(run(input).inputFailure);
 }
 
+// PowerOn_Delay is judged against its current value every cycle, as StartUp_Delay is: raised
+// from 0 to 15 after ten reported cycles, it hides the failures again until fifteen cycles have
+// passed since the start.
+TEST_F(InputPartsTest, RaisingTheDelayAtRunTimeOpensThePhaseAgain) {
+    SimpleInput input = simpleInput();
+    setInput("DPs.Imp_tdps", 1.0, 0x4);
+    for (int cycleNo = 1; cycleNo <= 10; ++cycleNo) {
+        EXPECT_TRUE(run(input).inputFailure) << cycleNo;
+    }
+    tree->setUnsigned("General.PowerOn_Delay", 15);
+    UpdatableRegistry::instance().markChanged();
+    ASSERT_TRUE(UpdatableRegistry::instance().updateAllIfChanged());
+    for (int cycleNo = 11; cycleNo <= 17; ++cycleNo) {
+        const Flags f = run(input);
+        EXPECT_EQ(f.inputFailure, cycleNo > 15) << cycleNo;
+        EXPECT_EQ(f.alarm, cycleNo > 15) << cycleNo;
+    }
+}
+
 TEST_F(InputPartsTest, StatusDecidesFlagsAndPublishedStatus) {
     struct Case {
         uint32_t status;

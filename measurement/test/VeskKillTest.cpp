@@ -49,6 +49,16 @@ bool dayEnds(int cycle) {
 double h2sValue(int cycle) {
     return static_cast<double>(cycle);
 }
+// The flow of cycle c: unknown (NaN) in every seventh from cycle 2, which leaves its periods
+// unweighted; 0 (no gas: its sample weighs nothing) in every fifth from cycle 1 otherwise; else
+// 1.
+enum class FlowKind { kWeighs, kNoGas, kUnknown };
+FlowKind flowOf(int cycle) {
+    if (cycle % 7 == 2) {
+        return FlowKind::kUnknown;
+    }
+    return cycle % 5 == 1 ? FlowKind::kNoGas : FlowKind::kWeighs;
+}
 // The value that the verifying life adds.
 constexpr double kVerifyValue = 0.5;
 
@@ -80,20 +90,41 @@ struct PeriodSums {
     double count = kNaN;
 
     bool empty() const { return std::isnan(count); }
-    void add(double value) {  // with the weight 1.0 of every cycle
-        weightedSum += value;
+    bool unweighted() const { return std::isnan(weightedSum); }
+    void add(double value, FlowKind flow) {
         plainSum += value;
-        weightSum = std::isnan(weightSum) ? 1.0 : weightSum + 1.0;
         count = std::isnan(count) ? 1.0 : count + 1.0;
+        if (flow == FlowKind::kUnknown || unweighted()) {
+            weightedSum = kNaN;
+            weightSum = kNaN;
+            return;
+        }
+        const double weight = flow == FlowKind::kWeighs ? 1.0 : 0.0;
+        weightedSum += value * weight;
+        weightSum = std::isnan(weightSum) ? weight : weightSum + weight;
+    }
+    // The sums another average holds over the same cycles, its input the constant `value`.
+    PeriodSums withConstant(double value) const {
+        if (empty()) {
+            return PeriodSums();
+        }
+        return PeriodSums{unweighted() ? kNaN : value * weightSum, weightSum, value * count, count};
     }
     bool operator==(const PeriodSums& other) const {
         auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         return same(weightedSum, other.weightedSum) && same(weightSum, other.weightSum) &&
                same(plainSum, other.plainSum) && same(count, other.count);
     }
-    // The mean after one more value of weight 1.0.
+    // The mean after one more value of weight 1.0: arithmetic in a period whose flow was
+    // unknown, else flow-weighted.
     double meanWith(double value) const {
-        return empty() ? value : (plainSum + value) / (count + 1.0);
+        if (empty()) {
+            return value;
+        }
+        if (unweighted()) {
+            return (plainSum + value) / (count + 1.0);
+        }
+        return (weightedSum + value) / ((std::isnan(weightSum) ? 0.0 : weightSum) + 1.0);
     }
 };
 
@@ -162,10 +193,7 @@ FoundFile inspect(const std::string& path) {
         }
         for (size_t period = 0; period < 2; ++period) {
             const PeriodSums& h2s = period == 0 ? found.state.hour : found.state.day;
-            PeriodSums expected;
-            for (double n = 0.0; n < (h2s.empty() ? 0.0 : h2s.count); n += 1.0) {
-                expected.add(constantValue(slot));
-            }
+            const PeriodSums expected = h2s.withConstant(constantValue(slot));
             if (!(periodAt(file, 8 + slot * 64 + period * 32) == expected)) {
                 found.kind = FoundFile::kBad;
                 found.fault = std::string("mixed: ") + kInputs[slot];
@@ -183,8 +211,8 @@ std::vector<std::optional<SavePoint>> savePoints(const std::optional<SavePoint>&
     std::vector<std::optional<SavePoint>> points = {start};
     SavePoint running = start.value_or(SavePoint());
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
-        running.hour.add(h2sValue(cycle));
-        running.day.add(h2sValue(cycle));
+        running.hour.add(h2sValue(cycle), flowOf(cycle));
+        running.day.add(h2sValue(cycle), flowOf(cycle));
         if (hourEnds(cycle)) {
             running.hour = PeriodSums();
         }
@@ -203,13 +231,20 @@ std::vector<std::optional<SavePoint>> savePoints(const std::optional<SavePoint>&
 std::string setting(const std::string& name, double value) {
     std::ostringstream text;
     text.precision(17);
-    text << "\"" << name << "\": {\"value\": " << value << ", \"change\": false}";
+    text << "\"" << name << "\": {\"value\": ";
+    if (std::isnan(value)) {
+        text << "\"NaN\"";
+    } else {
+        text << value;
+    }
+    text << ", \"change\": false}";
     return text.str();
 }
 
 // The scenario of a life on instance `instance`'s file in the working directory: the inputs
-// and the flow of weight 1, then the cycles of `cycleSettings` (one list of extra settings a
-// cycle) and the expectations of the last one; no shutdown.
+// and the flow of weight 1 (unless the first cycle sets the flow), then the cycles of
+// `cycleSettings` (one list of extra settings a cycle) and the expectations of the last one; no
+// shutdown.
 std::string scenario(int instance, const std::vector<std::vector<std::string>>& cycleSettings,
                      const std::string& lastExpectations) {
     std::ostringstream text;
@@ -221,7 +256,12 @@ std::string scenario(int instance, const std::vector<std::vector<std::string>>& 
     for (size_t step = 0; step < cycleSettings.size(); ++step) {
         std::vector<std::string> settings = cycleSettings[step];
         if (step == 0) {
-            settings.push_back(setting("General.Imp_Qn", 1.0));
+            const bool flowSet = std::any_of(
+                settings.begin(), settings.end(),
+                [](const std::string& s) { return s.rfind("\"General.Imp_Qn\"", 0) == 0; });
+            if (!flowSet) {
+                settings.push_back(setting("General.Imp_Qn", 1.0));
+            }
             for (size_t slot = 0; slot < kSlotCount; ++slot) {
                 if (slot != kH2S) {
                     settings.push_back(setting(kInputs[slot], constantValue(slot)));
@@ -246,7 +286,10 @@ std::string scenario(int instance, const std::vector<std::vector<std::string>>& 
 std::string timelineScenario() {
     std::vector<std::vector<std::string>> cycles;
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
-        std::vector<std::string> settings = {setting("Sulfur.Imp_H2S", h2sValue(cycle))};
+        const double flows[] = {1.0, 0.0, kNaN};
+        std::vector<std::string> settings = {
+            setting("Sulfur.Imp_H2S", h2sValue(cycle)),
+            setting("General.Imp_Qn", flows[static_cast<int>(flowOf(cycle))])};
         settings.push_back(setting("General.TrigAvg_Hour", hourEnds(cycle) ? 1.0 : 0.0));
         settings.push_back(setting("General.TrigAvg_Day", dayEnds(cycle) ? 1.0 : 0.0));
         cycles.push_back(settings);

@@ -272,11 +272,12 @@ TEST_F(VeskScreensTest, RevisionBoxSwitchesTheRevisionAndShowsItsState) {
     ASSERT_NE(theDisplaySet, nullptr);
     EXPECT_TRUE(theDisplaySet->oxygenRevision.revisionBox().revisionState());
 
-    // An entry other than 0 and 1 changes the box's selection but not the revision.
+    // An entry other than 0 and 1 changes nothing: the box shows the switch's state again.
     select(410, 2);
+    EXPECT_EQ(item(410).selection, std::optional<int32_t>(1));
     cycle();
     EXPECT_TRUE(tree().boolValue("Oxygen.SNo1.Rev_O2"));
-    EXPECT_EQ(theDisplaySet->oxygenRevision.revisionBox().selectedIndex(), 2);
+    EXPECT_EQ(item(410).selection, std::optional<int32_t>(1));
 
     select(410, 0);
     cycle();
