@@ -603,4 +603,29 @@ TEST_F(StateConversionTest, ResultsThatOverflowGoOutAsZeroMarkedNotValid) {
     }
 }
 
+// The methods read the imports converted to their own set (5): one that overflows there is
+// marked not valid like an import that is no number, and so is the Z of a method that reads it.
+TEST_F(StateConversionTest, AMethodReadsNoOverflowedImportAsGood) {
+    const ImportedValueRecords& imported = calcBlock.imported;
+    const struct {
+        const char* import;
+        const double* atMethodSet;
+        const uint32_t* statusAtMethodSet;
+    } cases[] = {{"Source.HVHM.HsV_imp", &imported.heatingAtMethodReference.value[0],
+                  &imported.heatingAtMethodReference.status[0]},
+                 {"Source.Rhob.rhob_imp", &imported.densityAtMethodReference.value[kRefBaseDensity],
+                  &imported.densityAtMethodReference.status[kRefBaseDensity]}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.import);
+        startGas1();
+        setMethods(4, 3);  // SGERG-88
+        changeCode("Source.RefCond", 3);
+        setInput(c.import, std::numeric_limits<double>::max());
+        cycle();
+        EXPECT_EQ(*c.atMethodSet, 0.0);
+        EXPECT_NE(*c.statusAtMethodSet & status::kInvalid, 0u);
+        EXPECT_NE(statusOf("MeasCond.Zm") & status::kInvalid, 0u);
+    }
+}
+
 }  // namespace

@@ -162,8 +162,7 @@ void PPLine::updateLevels() {
 
 bool PPLine::isReadyToUse(uint32_t level) const {
     const PPLevel& source = *levels_[level - 1];
-    return source.isActive() && (source.status() & kStatusINIT) == 0 &&
-           std::isfinite(source.value());
+    return source.isActive() && (source.status() & kStatusINIT) == 0 && !std::isnan(source.value());
 }
 
 uint32_t PPLine::process(uint32_t level, uint32_t policy, uint32_t selectorLevel) {
@@ -228,7 +227,7 @@ uint32_t PPLine::writeOutput(uint32_t used, uint32_t policy, uint32_t selectorLe
 
 // A substitute that is not a finite number is no substitute: the line then has no value.
 uint32_t PPLine::substitute() {
-    if (useLastValue_ && std::isfinite(lastValidValue_)) {
+    if (useLastValue_ && !std::isnan(lastValidValue_)) {
         outputValue_ = lastValidValue_;
         return kSubstituteLevel;
     }
