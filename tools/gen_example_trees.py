@@ -14,8 +14,10 @@ starts with). Each tree that a demo or scenario loads is the model with the sett
      "selected": {"Oxygen": 1}, "sources": {"3.Lines.Line_1.Lev1": "DPs.Imp_tdps2"}}
 
 `values` sets a value node's `value` (parameter names as in docs/parameters.md); `selected`
-sets a choice node's selection; `sources` connects an import to the value node it names. The tree is written in the model's own layout: one line a
-leaf, a node with members on the line of its own keys.
+sets a choice node's selection; `sources` connects an import to the value node it names, which
+holds a number and is no output of the program. Each of the three is an object. The tree is
+written in the model's own layout: one line a leaf, a node with members on the line of its own
+keys.
 """
 
 import argparse
@@ -46,26 +48,54 @@ def find_node(root, path, where):
     raise SettingsError(f"{where}: no node \"{path}\" in the model")
 
 
+# The kinds of node whose number a level may import.
+NUMBER_KINDS = ("bool", "double", "integer", "unsigned", "word")
+
+
+def settings_object(settings, key, where):
+    """The object under `key` of the settings (empty when absent); refused when not an object."""
+    entries = settings.get(key, {})
+    if not isinstance(entries, dict):
+        raise SettingsError(f"{where}: \"{key}\" must be an object of names")
+    return entries
+
+
+def import_source(root, source, where):
+    """The node `source` names, refused unless it is a value node a level may read: a number
+    that the tree gives it rather than one the program writes (an output, such as a line's own
+    `Out`, would be read back as a good level every cycle)."""
+    node = find_node(root, source, where)
+    kind = node.get("kind", "structure")
+    if kind in ("structure", "choice", "import"):
+        raise SettingsError(f"{where}: \"{source}\" holds no value to import")
+    if kind not in NUMBER_KINDS:
+        raise SettingsError(f"{where}: \"{source}\" holds no number to import")
+    if node.get("access") == "output":
+        raise SettingsError(f"{where}: \"{source}\" is an output of the program, not a value "
+                            "to import")
+    return node
+
+
 def apply_settings(model, settings, where):
     """The model with the settings applied (the model itself is left unchanged)."""
+    if not isinstance(settings, dict):
+        raise SettingsError(f"{where}: the settings must be an object")
     tree = json.loads(json.dumps(model))
-    for path, value in settings.get("values", {}).items():
+    for path, value in settings_object(settings, "values", where).items():
         node = find_node(tree["root"], path, where)
         if node.get("kind", "structure") in ("structure", "choice"):
             raise SettingsError(f"{where}: \"{path}\" holds no value")
         node["value"] = value
-    for path, selected in settings.get("selected", {}).items():
+    for path, selected in settings_object(settings, "selected", where).items():
         node = find_node(tree["root"], path, where)
         if node.get("kind") != "choice" or selected not in (0, 1):
             raise SettingsError(f"{where}: \"{path}\" is no choice of alternative 0 or 1")
         node["selected"] = selected
-    for path, source in settings.get("sources", {}).items():
+    for path, source in settings_object(settings, "sources", where).items():
         node = find_node(tree["root"], path, where)
         if node.get("kind") != "import":
             raise SettingsError(f"{where}: \"{path}\" is no import")
-        if find_node(tree["root"], source, where).get("kind", "structure") in ("structure",
-                                                                              "choice", "import"):
-            raise SettingsError(f"{where}: \"{source}\" holds no value to import")
+        import_source(tree["root"], source, where)
         node["source"] = source
     return tree
 

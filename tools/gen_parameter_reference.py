@@ -288,7 +288,9 @@ the heating values). "changes with" lists the inputs and settings that move the 
 time from a state with every import in use and positive, the two sets at 1, the second state at
 15 degC and the constant method; a row without it is a method result (see
 [Method codes](#method-codes)). A value that is not valid carries 0x400; a fault bit is any of
-0x178f.
+0x178f. No result goes out as good when it is not a finite number: one that a product or a
+conversion of finite values takes past the largest number goes out as 0 with 0x400 (a base
+density of 1e308 with a good status gives `MeasCond.rhom` 0 with 0x400).
 
 | result | comes from | stated at | combustion temperature | changes with | 0x400 when |
 |---|---|---|---|---|---|

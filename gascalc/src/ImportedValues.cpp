@@ -156,6 +156,8 @@ void convertDensityPass(bool& badDensity, bool& badRelative) {
     reference.value[kRefBaseDensity] = ConvertDensityBetweenSets2(rho, from, kMethodSet);
     outputs.value[kOutRelativeDensity] = ConvertDensityBetweenSets1(d, from, resultSet());
     outputs.value[kOutBaseDensity] = ConvertDensityBetweenSets2(rho, from, resultSet());
+    status::InvalidateNonFinite(reference.value, reference.status);
+    status::InvalidateNonFinite(outputs.value, outputs.status);
     const struct {
         int input;
         int reference[2];
@@ -343,6 +345,8 @@ void ConvertHeatingValueInputs() {
             word |= (word & status::kNotInUse) != 0 ? 0u : status::kInvalid;
         }
     }
+    status::InvalidateNonFinite(reference.value, reference.status);
+    status::InvalidateNonFinite(result.value, result.status);
     writeHeatingValueOutputs();
 }
 

@@ -126,6 +126,7 @@ void measuringDensity() {
     records.meas.statusRhom =
         status::InvalidIf(((first.statusC | baseStatus) & status::kInvalid) != 0) |
         (baseStatus & status::kNotInUse);
+    status::InvalidateNonFinite(records.meas.rhom, records.meas.statusRhom);
 }
 
 void copySecondBaseSources(SecondBaseProperties& second) {
@@ -265,6 +266,7 @@ void ConvertSecondBaseProperties() {
     for (const int i : {kSecondRelativeDensity, kSecondWs, kSecondWi}) {
         second.status[i] |= airFailure;
     }
+    status::InvalidateNonFinite(second.value, second.status);
     for (int i = 0; i < kSecondBaseValues; ++i) {
         second.status[i] |= factorFailure;
         FbDo_WriteDouble(calcBlock.conversionNodes.secondBase[i], second.value[i],

@@ -1,6 +1,8 @@
 // Bits of the value status word that the calculation sets and tests.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace status {
@@ -23,6 +25,23 @@ inline bool IsBad(uint32_t word) {
 // kInvalid when `condition` holds, else 0.
 inline uint32_t InvalidIf(bool condition) {
     return condition ? kInvalid : 0u;
+}
+
+// A computed value that is not a finite number (a product or a conversion that overflowed) is no
+// valid result: it becomes 0.0 and `word` gets kInvalid, as for an input that is no number.
+inline void InvalidateNonFinite(double& value, uint32_t& word) {
+    if (!std::isfinite(value)) {
+        value = 0.0;
+        word |= kInvalid;
+    }
+}
+
+// InvalidateNonFinite on each value of a set and its status word.
+template <std::size_t N>
+void InvalidateNonFinite(double (&values)[N], uint32_t (&words)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        InvalidateNonFinite(values[i], words[i]);
+    }
 }
 
 }  // namespace status

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "CalcFixture.h"
 #include "StateConversion.h"
@@ -524,6 +526,106 @@ TEST_F(SecondBaseStateTest, SecondStateAirNotEvaluatedMarksWhatRestsOnIt) {
     expectPublished(scaledProperties(kImported, value("Base1.C") / value("OptionalBaseOutput.On.C"),
                                      airDensity),
                     kDAndWobbeInvalid, 1e-12);
+}
+
+// A product or a conversion of finite imports that goes past the largest number is no valid
+// result: it goes out as 0.0 marked not valid, while the finite import itself stays good.
+TEST_F(StateConversionTest, ResultsThatOverflowGoOutAsZeroMarkedNotValid) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    struct Case {
+        const char* title;
+        std::vector<std::pair<const char*, double>> imports;
+        uint32_t sourceSet;         // Source.RefCond (Base1.RefCond stays 1)
+        double secondStateCelsius;  // NaN: no second base state
+        std::vector<const char*> overflowed;
+        std::vector<const char*> good;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"base density 1e308 times C",
+         {{"Source.Rhob.rhob_imp", 1e308}},
+         1,
+         none,
+         {"MeasCond.rhom"},
+         {"Base1.rhob", "Base1.C"}},
+        {"relative density times the air density",
+         {{"Source.Rhob.d_imp", kLargest}},
+         1,
+         none,
+         {"Source.Rhob.rhob_from_d"},
+         {"Base1.d"}},
+        {"base density from 15 degC to 0 degC",
+         {{"Source.Rhob.rhob_imp", kLargest}},
+         3,
+         none,
+         {"Base1.rhob", "MeasCond.rhom"},
+         {"Base1.C"}},
+        {"calorific value from 15 degC to 0 degC",
+         {{"Source.HVHM.HsV_imp", kLargest}},
+         3,
+         none,
+         {"Base1.HsV"},
+         {"Base1.C"}},
+        {"inferior Wobbe index formed from HiV x Ws / HsV",
+         {{"Source.HVHM.HsV_imp", 1.0},
+          {"Source.HVHM.HiV_imp", 1e200},
+          {"Source.HVHM.Ws_imp", 1e200}},
+         3,
+         none,
+         {"Base1.Wi"},
+         {"Base1.HiV", "Base1.Ws"}},
+        {"second base state at -20 degC scales by C1 / C2 above 1",
+         {{"Source.Rhob.rhob_imp", 1.7e308}, {"Source.HVHM.HsV_imp", 1.7e308}},
+         1,
+         -20.0,
+         {"OptionalBaseOutput.On.rhob", "OptionalBaseOutput.On.HsV"},
+         {"Base1.HsV", "OptionalBaseOutput.On.C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        startGas1();
+        changeCode("Source.RefCond", c.sourceSet);
+        if (!std::isnan(c.secondStateCelsius)) {
+            bindOptionalBase(c.secondStateCelsius, 1.01325);
+        }
+        for (const auto& [path, imported] : c.imports) {
+            setInput(path, imported);
+        }
+        cycle();
+        for (const char* path : c.overflowed) {
+            EXPECT_EQ(value(path), 0.0) << path;
+            EXPECT_NE(statusOf(path) & status::kInvalid, 0u) << path;
+        }
+        for (const char* path : c.good) {
+            EXPECT_TRUE(std::isfinite(value(path))) << path;
+            EXPECT_EQ(statusOf(path), 0u) << path;
+        }
+    }
+}
+
+// The methods read the imports converted to their own set (5): one that overflows there is
+// marked not valid like an import that is no number, and so is the Z of a method that reads it.
+TEST_F(StateConversionTest, AMethodReadsNoOverflowedImportAsGood) {
+    const ImportedValueRecords& imported = calcBlock.imported;
+    const struct {
+        const char* import;
+        const double* atMethodSet;
+        const uint32_t* statusAtMethodSet;
+    } cases[] = {{"Source.HVHM.HsV_imp", &imported.heatingAtMethodReference.value[0],
+                  &imported.heatingAtMethodReference.status[0]},
+                 {"Source.Rhob.rhob_imp", &imported.densityAtMethodReference.value[kRefBaseDensity],
+                  &imported.densityAtMethodReference.status[kRefBaseDensity]}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.import);
+        startGas1();
+        setMethods(4, 3);  // SGERG-88
+        changeCode("Source.RefCond", 3);
+        setInput(c.import, std::numeric_limits<double>::max());
+        cycle();
+        EXPECT_EQ(*c.atMethodSet, 0.0);
+        EXPECT_NE(*c.statusAtMethodSet & status::kInvalid, 0u);
+        EXPECT_NE(statusOf("MeasCond.Zm") & status::kInvalid, 0u);
+    }
 }
 
 }  // namespace

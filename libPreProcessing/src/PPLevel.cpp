@@ -1,12 +1,15 @@
 #include "PPLevel.h"
 
 #include <cmath>
+#include <limits>
 
 #include "PPStatus.h"
 
 namespace PreProcessing {
 
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // One limit with hysteresis: once passed, the value must come back inside by the hysteresis
 // before the flag clears. Comparisons are strict: a value equal to its threshold is inside.
@@ -44,13 +47,14 @@ void PPLevel::update(const LevelLimits& limits) {
     available_ = false;
     status_ = 0;
     value_ = FbDo_ReadDoubleWithStatus(node_, 0.0, nullptr, &status_, 0);
-    const bool notANumber = std::isnan(value_);
-    if (notANumber) {
+    if (std::isnan(value_)) {
         // A value that is not a number is out of order whatever its status says: it must
         // neither be chosen nor be kept as the line's last valid value.
         status_ |= kStatusOOO;
     }
-    available_ = !notANumber && (status_ & kUnavailableFlags) == 0;
+    // An infinite value fails its limits below; neither it nor a NaN is a value a fallback
+    // may use.
+    available_ = std::isfinite(value_) && (status_ & kUnavailableFlags) == 0;
     if ((status_ & kReadRejectingFlags) != 0) {
         return;
     }
@@ -63,17 +67,22 @@ void PPLevel::update(const LevelLimits& limits) {
     good_ = !lowerLimit_ && !upperLimit_;
 }
 
+// An infinite value fails the limit on its side whatever the limits are (NaN, infinite or none).
 void PPLevel::checkAlarmLimits(double lower, double upper, double hysteresis) {
-    lowerLimit_ = belowLower(value_, lower, hysteresis, lowerLimit_);
+    lowerLimit_ = value_ == -kInfinity || belowLower(value_, lower, hysteresis, lowerLimit_);
     status_ = withFlag(status_, kStatusOLL, lowerLimit_);
-    upperLimit_ = aboveUpper(value_, upper, hysteresis, upperLimit_);
+    upperLimit_ = value_ == kInfinity || aboveUpper(value_, upper, hysteresis, upperLimit_);
     status_ = withFlag(status_, kStatusOUL, upperLimit_);
 }
 
+// A warning limit that is NaN is none; any other, an infinite one included, is passed by the
+// infinity on its side.
 void PPLevel::checkWarningLimits(double lower, double upper, double hysteresis) {
-    lowerWarning_ = belowLower(value_, lower, hysteresis, lowerWarning_);
+    lowerWarning_ = !std::isnan(lower) &&
+                    (value_ == -kInfinity || belowLower(value_, lower, hysteresis, lowerWarning_));
     status_ = withFlag(status_, kStatusLowerWarning, lowerWarning_);
-    upperWarning_ = aboveUpper(value_, upper, hysteresis, upperWarning_);
+    upperWarning_ = !std::isnan(upper) &&
+                    (value_ == kInfinity || aboveUpper(value_, upper, hysteresis, upperWarning_));
     status_ = withFlag(status_, kStatusUpperWarning, upperWarning_);
 }
 

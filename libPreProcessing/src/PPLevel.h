@@ -9,7 +9,9 @@
 
 namespace PreProcessing {
 
-// The limits a line applies to each of its levels. Both pairs share one hysteresis.
+// The limits a line applies to each of its levels. Both pairs share one hysteresis. A NaN limit
+// is none for a finite value; an infinite value fails the limit on its side and goes past the
+// warning limit on its side whatever their values, but for a NaN warning limit (none).
 struct LevelLimits {
     double lower;
     double upper;
@@ -34,7 +36,7 @@ class PPLevel {
     // One cycle of a connected level (the line skips the others): reads its value and status and
     // evaluates them. A read with a
     // read-rejecting flag, or a value that is not a number, leaves the level not good and keeps
-    // the four limit flags of the last evaluation; a NaN value is never available either.
+    // the four limit flags of the last evaluation. A value that is not finite is never available.
     void update(const LevelLimits& limits);
 
     // The value read this cycle when the level is connected, else 0.0.

@@ -30,18 +30,17 @@ constexpr LineLayout kPPNodeLayout = {0, 5, 6, 7, 8, 9, 10, 16, 18, 19};
 // A line node below child 3 of a group node.
 constexpr LineLayout kLineNodeLayout = {0, 3, 4, 5, 6, 7, 8, 14, 15, 16};
 
-// The upper warning limit of a line whose warning limit is not in use (the lower one is its
-// negative): no value lies beyond it.
-constexpr double kNoWarningLimit = std::numeric_limits<double>::infinity();
+// A warning limit not in use: none, which no value passes, an infinite one included.
+constexpr double kNoWarningLimit = std::numeric_limits<double>::quiet_NaN();
 
 // Substitute mode that makes `level 7` the last valid value.
 constexpr int32_t kSubstituteModeLastValue = 2;
 
 // The hysteresis the limit checks apply. One that is not a number or is negative would clear a
-// flag while the value is still past its limit and set it again the next cycle, so it counts as
-// none.
+// flag while the value is still past its limit and set it again the next cycle, and an infinite
+// one would never let a flag clear, so each counts as none.
 double usableHysteresis(double hysteresis) {
-    return hysteresis >= 0.0 ? hysteresis : 0.0;
+    return hysteresis >= 0.0 && std::isfinite(hysteresis) ? hysteresis : 0.0;
 }
 
 constexpr uint32_t kTraceFile = 0x7d;
@@ -118,12 +117,12 @@ uint32_t PPLine::refresh() {
             inUseMask_ |= levelBit(i + 1);
         }
     }
-    // A limit not in use stands at the largest finite value: an infinite level value lies beyond
-    // it and fails the level. A warning limit not in use is no limit at all: no value, an
+    // A limit not in use stands at the largest finite value: an infinite level value fails
+    // the level whatever the limits are. A warning limit not in use is none: no value, an
     // infinite one included, passes it, so it never warns.
     limits_.lower = FbDo_ReadDouble(lowerLimitNode_, -DBL_MAX, nullptr, 0);
     limits_.upper = FbDo_ReadDouble(upperLimitNode_, DBL_MAX, nullptr, 0);
-    limits_.lowerWarning = FbDo_ReadDouble(lowerWarningNode_, -kNoWarningLimit, nullptr, 0);
+    limits_.lowerWarning = FbDo_ReadDouble(lowerWarningNode_, kNoWarningLimit, nullptr, 0);
     limits_.upperWarning = FbDo_ReadDouble(upperWarningNode_, kNoWarningLimit, nullptr, 0);
     limits_.hysteresis = usableHysteresis(FbDo_ReadDouble(hysteresisNode_, 0.0, nullptr, 0));
     substituteValue_ =
@@ -226,12 +225,13 @@ uint32_t PPLine::writeOutput(uint32_t used, uint32_t policy, uint32_t selectorLe
     return used;
 }
 
+// A substitute that is not a finite number is no substitute: the line then has no value.
 uint32_t PPLine::substitute() {
     if (useLastValue_ && !std::isnan(lastValidValue_)) {
         outputValue_ = lastValidValue_;
         return kSubstituteLevel;
     }
-    if (!std::isnan(substituteValue_)) {
+    if (std::isfinite(substituteValue_)) {
         outputValue_ = substituteValue_;
         return kSubstituteLevel;
     }

@@ -39,8 +39,9 @@ class PPLine {
 
     // Re-reads the name, which levels are connected, the limits (a limit not in use passes every
     // finite value; a warning limit not in use passes every value), the hysteresis (one that is
-    // not a number or is negative counts as 0) and the substitute settings; clears the levels'
-    // hysteresis state. Keeps the last valid value. Returns 0.
+    // not a finite number or is negative counts as 0) and the substitute settings (a substitute
+    // that is not a finite number is none); clears the levels' hysteresis state. Keeps the last
+    // valid value. Returns 0.
     uint32_t refresh();
 
     // One level pass: updates the six levels and this cycle's masks and combined status.

@@ -186,19 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{kOLL, kOLL, kOLL, kOLL, kOLL, kOLL}, 7}}, 7}));
 // clang-format on
 
-// A level that reads NaN is no more available than it is good: the highest-level fallback passes
-// it over for the available (if bad) level below it.
-TEST(GroupFallbackWithNaN, ANaNLevelIsNotAvailable) {
-    PPTestTree tree("calorant-tree.json");
-    tree.setInteger("PP.PP_1.FallbackMode", 3);
-    tree.setParameter("PP.PP_1.Subst", 5.0);
-    ASSERT_EQ(0, tree.createAndRefresh(pptest::kPPRoot, 0));
-    setPP1Statuses(tree, {kOOC, kOK, kNA, kNA, kNA, kNA});
-    tree.setSource(pp1Source(2), std::numeric_limits<double>::quiet_NaN());
-    ASSERT_EQ(0, tree.pass());
-    EXPECT_EQ(1, tree.integer("PP.PP_1.Level"));
-    EXPECT_EQ(1u, lop(tree.status("PP.PP_1.Out")));
-    EXPECT_EQ(10.0, tree.value("PP.PP_1.Out"));
+// A level that reads NaN or an infinity is no more available than it is good: the highest-level
+// fallback passes it over for the available (if bad) level below it, and with none below takes
+// the substitute, so that no infinity goes out, not even under policy 3 (LOP only).
+TEST(GroupFallbackWithNonFinite, ANonFiniteLevelIsNotAvailable) {
+    const double kNonFinite[] = {std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity()};
+    // Level 2 reads the value that is not finite; level 1 is bad but available, then not.
+    const struct {
+        uint32_t level1;
+        int32_t expectedLevel;
+        double expectedValue;
+    } cycles[] = {{kOOC, 1, 10.0}, {kNA, 7, 5.0}};
+    for (const double value : kNonFinite) {
+        PPTestTree tree("calorant-tree.json");
+        tree.setInteger("PP.PP_1.FallbackMode", 3);
+        tree.setInteger("PP.PP_1.Policy", 3);
+        tree.setParameter("PP.PP_1.Subst", 5.0);
+        ASSERT_EQ(0, tree.createAndRefresh(pptest::kPPRoot, 0));
+        for (const auto& cycle : cycles) {
+            setPP1Statuses(tree, {cycle.level1, kOK, kNA, kNA, kNA, kNA});
+            tree.setSource(pp1Source(2), value);
+            ASSERT_EQ(0, tree.pass());
+            EXPECT_EQ(cycle.expectedLevel, tree.integer("PP.PP_1.Level")) << value;
+            EXPECT_EQ(withLop(0, static_cast<uint32_t>(cycle.expectedLevel)),
+                      tree.status("PP.PP_1.Out"))
+                << value;
+            EXPECT_EQ(cycle.expectedValue, tree.value("PP.PP_1.Out")) << value;
+        }
+    }
 }
 
 // Group "PPGrp.Grp_1": lines Line_1 and Line_2 with levels 1..3 connected, and Line_3 without

@@ -158,6 +158,46 @@ INSTANTIATE_TEST_SUITE_P(
                   0.0,
                   {{DBL_MAX, 0, 0, true}, {-DBL_MAX, 0, 0, true}}}));
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr uint32_t kOLL = kStatusOLL;
+constexpr uint32_t kOUL = kStatusOUL;
+constexpr uint32_t kLW = kStatusLowerWarning;
+constexpr uint32_t kUW = kStatusUpperWarning;
+
+// Every comparison of a level with a limit, NaN and both infinities on either side: an infinite
+// level fails the limit on its side whatever the limits are (none in use, NaN, infinite) and a
+// NaN level fails as out of order, keeping the flags of the last evaluation; a warning limit that
+// is in use and not NaN is passed by the infinity on its side; a hysteresis that is not a finite
+// number counts as none. Each row: +infinity, -infinity, NaN (its status shows no limit bit, its
+// line's masks keep the last ones), then a finite value.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    NonFinite, LevelLimits,
+    ::testing::Values(
+        //       title                                   limit       value  hyst   cycles {value, source status, flags, good}
+        LimitCase{"no limit in use",                      "Hyst",      0.0,  0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {50.0, 0, 0, true}}},
+        LimitCase{"lower limit NaN",                      "LoLim",     kNaN, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {-DBL_MAX, 0, 0, true}}},
+        LimitCase{"lower limit +infinity",                "LoLim",     kInf, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {50.0, 0, kOLL, false}}},
+        LimitCase{"lower limit -infinity",                "LoLim",    -kInf, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {-DBL_MAX, 0, 0, true}}},
+        LimitCase{"upper limit NaN",                      "HiLim",     kNaN, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {DBL_MAX, 0, 0, true}}},
+        LimitCase{"upper limit +infinity",                "HiLim",     kInf, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {DBL_MAX, 0, 0, true}}},
+        LimitCase{"upper limit -infinity",                "HiLim",    -kInf, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {50.0, 0, kOUL, false}}},
+        LimitCase{"lower warning limit NaN",              "LoWarnLim", kNaN, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {50.0, 0, 0, true}}},
+        LimitCase{"lower warning limit +infinity",        "LoWarnLim", kInf, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL | kLW, false}, {kNaN, 0, 0, false}, {50.0, 0, kLW, true}}},
+        LimitCase{"lower warning limit -infinity",        "LoWarnLim",-kInf, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL | kLW, false}, {kNaN, 0, 0, false}, {-DBL_MAX, 0, 0, true}}},
+        LimitCase{"upper warning limit NaN",              "HiWarnLim", kNaN, 0.0, {{kInf, 0, kOUL, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {50.0, 0, 0, true}}},
+        LimitCase{"upper warning limit +infinity",        "HiWarnLim", kInf, 0.0, {{kInf, 0, kOUL | kUW, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {DBL_MAX, 0, 0, true}}},
+        LimitCase{"upper warning limit -infinity",        "HiWarnLim",-kInf, 0.0, {{kInf, 0, kOUL | kUW, false}, {-kInf, 0, kOLL, false}, {kNaN, 0, 0, false}, {50.0, 0, kUW, true}}},
+        LimitCase{"upper limit +infinity, hysteresis 2",  "HiLim",     kInf, 2.0, {{kInf, 0, kOUL, false}, {DBL_MAX, 0, 0, true}}},
+        LimitCase{"upper limit NaN, hysteresis 2",        "HiLim",     kNaN, 2.0, {{kInf, 0, kOUL, false}, {DBL_MAX, 0, 0, true}}},
+        LimitCase{"lower limit NaN, hysteresis 2",        "LoLim",     kNaN, 2.0, {{-kInf, 0, kOLL, false}, {-DBL_MAX, 0, 0, true}}},
+        LimitCase{"hysteresis +infinity counts as none",  "HiLim",     50.0, kInf, {{60.0, 0, kOUL, false}, {50.0, 0, 0, true}, {kInf, 0, kOUL, false}, {49.0, 0, 0, true}}},
+        LimitCase{"hysteresis +infinity, lower limit",    "LoLim",     10.0, kInf, {{5.0, 0, kOLL, false}, {10.0, 0, 0, true}, {-kInf, 0, kOLL, false}, {11.0, 0, 0, true}}},
+        LimitCase{"hysteresis -infinity counts as none",  "LoLim",     10.0, -kInf, {{5.0, 0, kOLL, false}, {10.0, 0, 0, true}}},
+        LimitCase{"hysteresis +infinity, warning limit",  "HiWarnLim", 40.0, kInf, {{41.0, 0, kUW, true}, {40.0, 0, 0, true}}}));
+// clang-format on
+
 // The flags the level kept while its read was rejected still show in the line's limit mask,
 // and the level is neither good nor available.
 TEST(LevelLimitsKept, RejectedReadStillReportsOldFlagsInTheMasks) {

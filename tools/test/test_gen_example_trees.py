@@ -2,10 +2,15 @@
 tree: every committed tree equals its regeneration, and a setting that names no value node of
 the model is refused."""
 
+import contextlib
+import io
 import json
 import os
+import pathlib
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -57,11 +62,37 @@ class ExampleTreesMatchTheirSettingsTest(unittest.TestCase):
             ({"sources": {"3.Lines.Line_1.Lev1": "3.Lines.Line_1.Lev2"}},
              '"3.Lines.Line_1.Lev2" holds no value to import'),
             ({"sources": {"3.Lines.Line_1.Lev1": "DPs.Imp_x"}}, 'no node "DPs.Imp_x"'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "3.Lines.Line_1.Out"}},
+             '"3.Lines.Line_1.Out" is an output of the program, not a value to import$'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "3.Lines.Line_2.Out"}},
+             '"3.Lines.Line_2.Out" is an output of the program'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "3.ALev1"}}, '"3.ALev1" is an output'),
+            ({"sources": {"3.Lines.Line_1.Lev1": "3.Name"}}, '"3.Name" holds no number to import'),
+            ({"sources": ["3.Lines.Line_1.Lev1", "DPs.Imp_tdps2"]},
+             '"sources" must be an object of names$'),
+            ({"sources": "DPs.Imp_tdps2"}, '"sources" must be an object of names$'),
+            ({"values": [1]}, '"values" must be an object of names$'),
+            ({"selected": 1}, '"selected" must be an object of names$'),
+            (["sources"], 'the settings must be an object$'),
         ]
         for settings, message in cases:
             with self.subTest(settings=settings):
                 with self.assertRaisesRegex(gen.SettingsError, message):
                     gen.apply_settings(model(), settings, "test")
+
+    def test_a_refused_setting_ends_the_run_with_one_line(self):
+        settings = {"model": str(MODEL), "sources": ["3.Lines.Line_1.Lev1"]}
+        with tempfile.TemporaryDirectory() as folder:
+            pathlib.Path(folder, gen.SETTINGS).write_text(json.dumps(settings), encoding="utf-8")
+            errors = io.StringIO()
+            with mock.patch.object(gen, "ROOT", pathlib.Path(folder)), \
+                    mock.patch.object(gen, "TREES", ["."]), \
+                    mock.patch.object(sys, "argv", ["gen_example_trees.py"]), \
+                    contextlib.redirect_stderr(errors):
+                self.assertEqual(gen.main(), 2)
+            self.assertFalse(pathlib.Path(folder, gen.TREE).exists())
+        self.assertRegex(errors.getvalue(),
+                         r'^gen_example_trees.py: \S+: "sources" must be an object of names\n$')
 
     def test_settings_the_model_cannot_take_are_refused(self):
         cases = [
