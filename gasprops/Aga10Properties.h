@@ -28,11 +28,13 @@ double IdealGasHeatCapacity(const Aga8Detail1994Data& data);
 // the flowing temperature or the characterised composition changed. Returns false where the
 // 10-point rule does not resolve the density integral of cv: where the cv of the same rule on
 // the two halves of the range moves k = cp/cv by more than kAga10QuadratureTolerance (relative;
-// the speed of sound moves by half of that).
+// the isentropic exponent moves as much, the speed of sound by half of that).
 bool Aga10HeatCapacities(Aga8Detail1994Data& data);
-// The halves are formed from a reduced density K^3 Df of 1 on: below it the rule resolves cv far
-// better (no gas of the range is found unresolved below 1.7).
-inline constexpr double kAga10QuadratureTolerance = 1e-4;
+// The tolerance is that of the speed of sound, 0.1 % (the uncertainty AGA Report No. 10 gives its
+// speed of sound in natural gas), so 2e-3 on k. The halves are formed from a reduced density
+// K^3 Df of 1 on: below it the rule resolves cv far better (no gas of the range is found
+// unresolved below 1.7).
+inline constexpr double kAga10QuadratureTolerance = 2e-3;
 inline constexpr double kAga10QuadratureCheckedDensity = 1.0;
 
 }  // namespace aga8detail1994

@@ -24,9 +24,10 @@ void addToAll(ExtendedValues& values, uint32_t bits) {
 }
 
 // Whether the extended values found at the molar density D (mol/dm3) belong to the root that Zm
-// reports. Under a DETAIL code of MeasCalcMethod Zm must be valid and its root's density D (the
-// same within 1e-5; another root of the equation lies percents away); Zm of another method has no
-// root of this equation, and its solve judges D alone.
+// reports. Under a DETAIL code of MeasCalcMethod Zm's method must have given a root (a Zm flagged
+// only for its measuring conditions keeps it) and its density be D (the same within 1e-5; another
+// root of the equation lies percents away); Zm of another method has no root of this equation,
+// and its solve judges D alone.
 bool isRootOfZm(double D) {
     const int32_t code = calcBlock.methodParameters.measCalcMethod.Load();
     if (code != kMeasCalcMethodDetailBracketed && code != kMeasCalcMethodDetailNewton) {
@@ -34,7 +35,7 @@ bool isRootOfZm(double D) {
     }
     const MeasStateCalc& meas = calcBlock.conversion.meas;
     const double zmDensity = meas.zResult.aga8.D;
-    return (meas.statusZ & status::kInvalid) == 0 && std::fabs(D - zmDensity) <= 1e-5 * zmDensity;
+    return meas.zResult.success != 0 && std::fabs(D - zmDensity) <= 1e-5 * zmDensity;
 }
 
 void calcExtPropsAga8(bool newLayout) {
@@ -80,7 +81,8 @@ void calcExtPropsAga8(bool newLayout) {
             values.value[kHeatCapacityRatio] = props.k;
         }
     }
-    // The three belong to one state: a flagged one flags them all.
+    // The three belong to one state: a flagged one flags them all, and keeps its values as Zm
+    // does.
     addToAll(values, status::InvalidIf(!ok || measuringConditionsInvalid()));
 }
 

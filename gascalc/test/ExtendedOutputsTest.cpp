@@ -1,6 +1,9 @@
 // The extended values at the measuring state (speed of sound, isentropic exponent, cp/cv) by
 // the method family of "CalcMethod", with their status words.
+#include <cmath>
+
 #include "CalcFixture.h"
+#include "IndependentDetail.h"
 #include "StatusBits.h"
 
 namespace {
@@ -279,6 +282,107 @@ TEST_F(ExtendedOutputsTest, AFlaggedMeasuringStateMarksAllThree) {
             EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
         }
     }
+}
+
+// A measuring state marked only for its inputs (the pressure import out of service, 0x8) keeps
+// its values, marked, as Zm does (0.880062 of gas 1 at 60 bar and 290 K), under every method
+// family, already in the first cycle that computes them. Independent evaluation of the equation:
+// 415.0426 m/s, kappa 1.364077, cp/cv 1.535410.
+TEST_F(ExtendedOutputsTest, AStateMarkedForItsInputsKeepsItsValues) {
+    const struct {
+        int32_t calcMethod;
+        int32_t measCalcMethod;
+        double wTolerance;      // m/s
+        double kappaTolerance;  // of the form against the equation
+        bool cpcv;
+    } cases[] = {
+        {3, 2, 0.01, 1e-5, true}, {3, 1, 0.01, 1e-5, true},   {2, 1, 0.1, 3e-4, true},
+        {2, 2, 0.1, 3e-4, true},  {19, 18, 0.5, 2e-3, false}, {18, 17, 8.4, 0.027, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.calcMethod) + " / " + std::to_string(c.measCalcMethod));
+        ForgetCalorantRun();
+        host::dropAddressSpaceTree();
+        startGas1("Default");
+        setMethods(c.calcMethod, c.measCalcMethod);
+        setInput("MeasCond.p_imp", 60.0, 0x8);
+        cycle();
+        EXPECT_EQ(statusOf("MeasCond.p"), status::kInvalid);
+        EXPECT_EQ(statusOf("ExtendedOutput.On.SpeedOfSound"), status::kInvalid);
+        EXPECT_EQ(statusOf("ExtendedOutput.On.Kappa"), status::kInvalid);
+        EXPECT_NEAR(speedOfSound(), 415.0426, c.wTolerance);
+        EXPECT_NEAR(kappa(), 1.364077, c.kappaTolerance);
+        if (c.cpcv) {
+            EXPECT_NEAR(value("MeasCond.Zm"), 0.880062, 1e-6);
+            EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid);
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+            EXPECT_NEAR(cpcv(), 1.535410, c.kappaTolerance);
+        }
+    }
+}
+
+// Where DETAIL's range check fails Zm (N2 above 20 mol-%), Zm has no root: the extended values of
+// both forms are marked, also under CalcMethod 2, whose 1994-structure form has no range check of
+// its own; without the check they are valid.
+TEST_F(ExtendedOutputsTest, TheValuesFailWithZm) {
+    for (const int32_t calcMethod : {2, 3}) {
+        SCOPED_TRACE(calcMethod);
+        ForgetCalorantRun();
+        host::dropAddressSpaceTree();
+        startGas1("Default");
+        setAnalysis({{"CH4", 78.0}, {"N2", 22.0}});
+        setMethods(calcMethod, 1);
+        cycle();
+        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
+        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u));
+        const double w = speedOfSound();
+        change("8.CalcMethodOption", 1);
+        cycle();
+        cycle();
+        EXPECT_EQ(value("MeasCond.Zm"), 1.0);
+        EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid);
+        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid));
+        EXPECT_EQ(speedOfSound(), w);
+    }
+}
+
+// Valid extended values are those of the root Zm reports, whichever solve mode gives Zm and
+// whichever form the values: along the 40 degC isotherm of a dense heavy mixture, where the
+// equation has several roots, every valid speed of sound and cp/cv is the equation's at the
+// density of the published Zm (independent evaluation).
+TEST_F(ExtendedOutputsTest, ValidValuesAreThoseOfTheRootOfZm) {
+    startGas1("Default");
+    setAnalysis({{"C2H6", 78.0}, {"C3H8", 12.0}, {"nC4H10", 6.0}, {"nC5H12", 4.0}});
+    std::array<double, 21> gas{};
+    gas[3] = 78.0;
+    gas[4] = 12.0;
+    gas[11] = 6.0;
+    gas[13] = 4.0;
+    const IndependentDetail independent(gas);
+    const double T = 313.15;
+    int valid = 0;
+    for (const int32_t calcMethod : {3, 2}) {
+        for (const int32_t measCalcMethod : {1, 2}) {
+            setMethods(calcMethod, measCalcMethod);
+            for (double p = 90.0; p <= 105.0; p += 2.5) {
+                SCOPED_TRACE(testing::Message()
+                             << calcMethod << " / " << measCalcMethod << ", " << p << " bar");
+                setMeasuring(p, T - 273.15);
+                cycle();
+                if (statuses() != std::vector<uint32_t>(3, 0u)) {
+                    continue;
+                }
+                ++valid;
+                ASSERT_EQ(statusOf("MeasCond.Zm"), 0u);
+                const double D = p * 100.0 / (value("MeasCond.Zm") * 8.31451 * T);
+                const IndependentDetail::Root root = independent.evaluate(T, D);
+                // The forms' ideal parts differ by about 1e-4; the roots of another Z by percents.
+                EXPECT_NEAR(speedOfSound(), std::sqrt(root.W2), 1e-3 * speedOfSound());
+                EXPECT_NEAR(cpcv(), root.CpCv, 1e-3 * cpcv());
+            }
+        }
+    }
+    EXPECT_GT(valid, 8);
 }
 
 }  // namespace
