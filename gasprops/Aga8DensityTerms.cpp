@@ -58,6 +58,16 @@ double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D) {
     return 1.0 + terms.B * D - p.rho * terms.sumCt13to18 + sum;
 }
 
+double Aga8ReducedHelmholtz(const Aga8DensityTerms& terms, double D) {
+    const Aga8SetupTables& t = gAga8Setup;
+    const DensityPowers p = PowersAt(terms.K3, D);
+    double sum = 0.0;
+    for (int g = 0; g < t.densityGroupCount; ++g) {
+        sum += terms.group[g] * p.pow[t.groupB[g]] * p.expK[t.groupK[g]];
+    }
+    return terms.B * D - p.rho * terms.sumCt13to18 + sum;
+}
+
 void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& first,
                             double& second) {
     const Aga8SetupTables& t = gAga8Setup;
@@ -83,7 +93,6 @@ void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, 
     const DensityPowers p = PowersAt(terms.K3, D);
     double sum1 = 0.0;
     double sum2 = 0.0;
-    double sumT1 = 0.0;
     double sumT2 = 0.0;
     for (int g = 0; g < t.densityGroupCount; ++g) {
         const int k = t.groupK[g];
@@ -92,11 +101,9 @@ void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, 
         const double e = t.groupBValue[g] - kValue * p.pow[k];
         sum1 += terms.group[g] * e * h;
         sum2 += terms.group[g] * h * (e * e - e - kValue * kValue * p.pow[k]);
-        sumT1 += state.groupT1[g] * e * h;
         sumT2 += state.groupT2[g] * h;
     }
     out.first = terms.B * D - p.rho * terms.sumCt13to18 + sum1;
     out.second = sum2;
-    out.temperatureFirst = state.BT1 * D - p.rho * state.virialT1 + sumT1;
     out.temperatureSecond = state.BT2 * D - p.rho * state.virialT2 + sumT2;
 }

@@ -34,7 +34,6 @@ struct Aga8SetupTables {
     double Ei25[kAga8Components];           // E_i^2.5
     double Ki25[kAga8Components];           // K_i^2.5
     int16_t twoU[kAga8Terms];               // 2 u_n: index into the tables of half powers
-    double temperatureWeight1[kAga8Terms];  // 1 - u_n
     double temperatureWeight2[kAga8Terms];  // u_n (u_n - 1)
     // Terms 13 to 58 grouped by their density exponents (b_n, k_n): at a fixed temperature the
     // density function of a group is one term with the summed coefficient. The groups are ordered
@@ -71,18 +70,19 @@ double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D);
 // Reduced density derivatives of ar / (R T) at D: D d/dD and D^2 d2/dD2.
 void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& first, double& second);
 
+// ar / (R T) at D (mol/dm3).
+double Aga8ReducedHelmholtz(const Aga8DensityTerms& terms, double D);
+
 // Derivatives of ar / (R T) at one density, summed over the terms: first = D d/dD,
-// second = D^2 d2/dD2 (Aga8DensityDerivatives), temperatureFirst = the sum of the terms' D d/dD
-// weighted by (1 - u_n), temperatureSecond = the sum of the terms weighted by u_n (u_n - 1); so
-// that D d2ar/dDdT = R temperatureFirst and T d2ar/dT2 = R temperatureSecond.
+// second = D^2 d2/dD2 (Aga8DensityDerivatives), temperatureSecond = the sum of the terms weighted
+// by u_n (u_n - 1), so that T d2ar/dT2 = R temperatureSecond.
 struct Aga8ReducedDerivatives {
     double first;
     double second;
-    double temperatureFirst;
     double temperatureSecond;
 };
 
-// The four at D (mol/dm3), from the grouped terms and the state's weighted temperature terms.
+// The three at D (mol/dm3), from the grouped terms and the state's weighted temperature terms.
 void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, double D,
                          Aga8ReducedDerivatives& out);
 
@@ -133,15 +133,18 @@ Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, cons
                                 double idealCv);
 
 // IsAga8FluidState at D (mol/dm3) and the state's temperature T, from its temperature terms (and
-// the same grouped) and
-// densestLiquid; forms the state's idealCv at T where the decision needs it.
+// the same grouped); forms the state's idealCv at T where the decision needs it.
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D);
 
-// The lowest molar density up to Dlimit (mol/dm3) at which the equation gives p (bar) at T (K)
-// and which is a stable fluid state (Aga8IsFluidRoot), with its Z; false when there is none. For
-// the states at which a solve mode's own iteration ends on no such root.
-bool Aga8LowestFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
-                         double Dlimit, double& D, double& Z);
+// Whether the isotherm at the state's temperature T (K) has a single root
+// (IsAga8SingleRootIsotherm).
+bool Aga8HasSingleRoot(const Aga8State& state, double T);
+
+// The stable phase at p (bar) and T (K): of the roots up to the reduced density
+// kAga8ScanReducedDensity that are a fluid's state (Aga8IsFluidRoot), the one of lowest Gibbs
+// energy, with its Z; false when there is none.
+bool Aga8StablePhaseRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
+                         double& D, double& Z);
 
 // Stores the outcome: failed flag, Z 1.0 after a failure, *zOut when given. Returns failed.
 uint8_t Aga8FinishResult(Aga8State& state, uint8_t failed, double* zOut);
