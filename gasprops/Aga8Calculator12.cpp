@@ -203,7 +203,8 @@ Aga8Calculator12::Aga8Calculator12() noexcept
       energyPairTerm{},
       zMinusOne(0.0),
       cachedTemperature(std::numeric_limits<double>::quiet_NaN()),
-      inverseTemperaturePower{} {
+      inverseTemperaturePower{},
+      heatCapacityWeight{} {
     // Not a number differs from every fraction: the first load always counts as a change.
     for (double& f : lastFractions) {
         f = std::numeric_limits<double>::quiet_NaN();
@@ -404,6 +405,10 @@ void Aga8Calculator12::temperaturePowers(double T) {
     }
     cachedTemperature = T;
     TermPowers(1.0 / T, inverseTemperaturePower);
+    for (int n = 0; n < kTerms; ++n) {
+        heatCapacityWeight[n] =
+            kTermConstants.uOneMinusU[n] * Term(n).a * inverseTemperaturePower[n];
+    }
 }
 
 void Aga8Calculator12::zTerms(double T, DensityPowers& powers) {
@@ -570,9 +575,16 @@ void Aga8Calculator12::residualSums(const DensityPowers& powers, const double* i
 }
 
 bool Aga8Calculator12::isFluidRoot(double T, const DensityPowers& powers) const {
-    double s1 = 0.0;
+    // The residual cv/R (s2 of residualSums) from the weights of the cached temperature; the terms
+    // with u_n 0 or 1 add nothing to it.
     double s2 = 0.0;
-    residualSums(powers, inverseTemperaturePower, s1, s2);
+    for (int n = 0; n < kTerms; ++n) {
+        if (heatCapacityWeight[n] != 0.0) {
+            const Aga8DetailTerm& t = Term(n);
+            s2 += heatCapacityWeight[n] * powers.pow[t.b] *
+                  (Bcoef[n] + coefficientC(n) * powers.expNeg[t.k]);
+        }
+    }
     const Aga8ResidualRoot root{D, 1.0 + derivativeTerm, kGasConstant * s2};
     return IsAga8StableRoot(root,
                             [this, T]() { return kGasConstant * (idealHeatCapacity(T) - 1.0); });

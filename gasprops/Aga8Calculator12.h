@@ -87,7 +87,8 @@ class Aga8Calculator12 {
     // those of D.
     void zTerms(double T, DensityPowers& powers);
     double coefficientC(int n) const;
-    // Fills inverseTemperaturePower with T^-u_n when T differs from the cached temperature.
+    // Fills inverseTemperaturePower with T^-u_n and heatCapacityWeight when T differs from the
+    // cached temperature.
     void temperaturePowers(double T);
     // cp0/R of the loaded composition at T.
     double idealHeatCapacity(double T) const;
@@ -132,4 +133,5 @@ class Aga8Calculator12 {
     double zMinusOne;
     double cachedTemperature;
     double inverseTemperaturePower[kAga8Terms];
+    double heatCapacityWeight[kAga8Terms];  // u_n (1 - u_n) a_n T^-u_n at the cached temperature
 };

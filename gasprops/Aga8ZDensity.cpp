@@ -46,14 +46,15 @@ bool IsInsideBracket(double p, double T) {
 }
 
 // The root of an isotherm with a single root by the solve mode's own iteration: Z and D into the
-// state; false where the iteration ends on none (or, in mode 0, p lies beyond its bracket).
+// state, the powers of its density into `powers`; false where the iteration ends on none (or, in
+// mode 0, p lies beyond its bracket).
 bool SolveSingleRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
-                     uint8_t solveMode) {
+                     uint8_t solveMode, Aga8DensityPowers& powers) {
     int status = 0;
     if (solveMode == kAga8SolveNewton) {
-        state.Z = Aga8Density(p, T, state.D, terms, status);
+        state.Z = Aga8Density(p, T, state.D, terms, status, powers);
     } else if (IsInsideBracket(p, T)) {
-        state.Z = Aga8DensityBracketed(p, T, terms, status);
+        state.Z = Aga8DensityBracketed(p, T, terms, status, powers);
         state.D = p * kMPaPerBar / (state.Z * kAga8GasConstantMPa * T);
     }
     return status > 0;
@@ -154,9 +155,11 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     Aga8DensityTermsOf(state, terms);
     // On an isotherm with a single root the iteration's root is the only candidate; elsewhere both
     // modes take the stable phase found along the isotherm.
+    // The iteration's last evaluation is reused for the judgement of its root.
     bool fluid = false;
-    if (Aga8HasSingleRoot(state, T) && SolveSingleRoot(state, terms, p, T, solveMode)) {
-        fluid = Aga8IsFluidRoot(state, terms, T, state.D);
+    Aga8DensityPowers powers{};
+    if (Aga8HasSingleRoot(state, T) && SolveSingleRoot(state, terms, p, T, solveMode, powers)) {
+        fluid = Aga8IsFluidRoot(state, terms, T, powers);
     } else {
         fluid = Aga8StablePhaseRoot(state, terms, p, T, state.D, state.Z);
     }
