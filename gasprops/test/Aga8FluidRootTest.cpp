@@ -180,6 +180,9 @@ TEST_F(Aga8FluidRootTest, NoResultWhereNoRootIsAStableFluidState) {
         {"gas 1, -95 degC, 40 bar (Z 0.2253 with Cv 7.4 times the ideal at K3 D 1.2, Z 0.1443 with "
          "Cv 0.06 times it)",
          kIsoGas1, 40.0, 178.15},
+        {"CH4 90 / n-C10H22 10, 362 K (1.41 U), 500 bar: the single root has Cv 0.40 times the "
+         "ideal",
+         kMethaneDecane, 500.0, 362.0},
     };
     for (const Case& c : cases) {
         const IndependentDetail independent(c.gas);
@@ -223,6 +226,10 @@ TEST_F(Aga8FluidRootTest, BothModesGiveTheStablePhase) {
          300.0},
         {"hydrogen, 400 K, 2000 bar (3009 m/s)", kHydrogen, 2000.0, 400.0},
         {"methane, -130 degC, 2800 bar", kMethane, 2800.0, 143.15},
+        {"methane, 180 K, 34 bar (liquid Z 0.128584; a metastable gas root at Z 0.5355)", kMethane,
+         34.0, 180.0},
+        {"methane, 180 K, 32 bar (gas Z 0.597278; a metastable liquid root at Z 0.1221)", kMethane,
+         32.0, 180.0},
     };
     for (const Case& c : cases) {
         IndependentDetail::Root expected{};
@@ -455,8 +462,8 @@ TEST_F(Aga8FluidRootTest, TheCalculatorGivesNoResultAtARootNoFluidHas) {
 // dense ethane and CO2 mixtures at 0 to 60 degC up to 120 bar it gives a result wherever DETAIL
 // does, with DETAIL's Z.
 TEST_F(Aga8FluidRootTest, TheCalculatorGivesTheStablePhaseWhereDetailDoes) {
-    const Composition21 gases[] = {kIsoGas1,   kMethaneEthane, kEthane,     kHeavy,
-                                   kEthaneCO2, kCO2,           kCO2Methane, kEthaneCO2Methane};
+    const Composition21 gases[] = {kIsoGas1,   kMethane, kMethaneEthane, kEthane,          kHeavy,
+                                   kEthaneCO2, kCO2,     kCO2Methane,    kEthaneCO2Methane};
     struct Grid {
         std::vector<double> temperatures;
         std::vector<double> pressures;
