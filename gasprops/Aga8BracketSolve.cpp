@@ -14,7 +14,7 @@ class Aga8ZOfDensity {
 
     // Stores Z at D (mol/dm3) with the powers of D and returns D Z.
     double operator()(double D) {
-        powers_ = Aga8PowersAt(terms_.K3, D);
+        Aga8FillPowers(terms_.K3, D, powers_);
         Z_ = Aga8ZAtDensity(terms_, powers_);
         return D * Z_;
     }
@@ -25,7 +25,7 @@ class Aga8ZOfDensity {
   private:
     const Aga8DensityTerms& terms_;
     double Z_ = 1.0;
-    Aga8DensityPowers powers_{};
+    Aga8DensityPowers powers_;
 };
 
 bool StrictlyBetween(double value, double a, double b) {

@@ -15,6 +15,11 @@ constexpr int kMaxK = kAga8DensityExponentials;  // exp(-rho^1) to exp(-rho^4)
 
 Aga8DensityPowers Aga8PowersAt(double K3, double D) {
     Aga8DensityPowers p;
+    Aga8FillPowers(K3, D, p);
+    return p;
+}
+
+void Aga8FillPowers(double K3, double D, Aga8DensityPowers& p) {
     p.D = D;
     p.rho = K3 * D;
     // The exponentials need the first four powers only: they start before the higher powers.
@@ -27,7 +32,6 @@ Aga8DensityPowers Aga8PowersAt(double K3, double D) {
     for (int k = kMaxK; k < kMaxB; ++k) {
         p.pow[k] = p.pow[k - 1] * p.rho;
     }
-    return p;
 }
 
 void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms) {

@@ -148,7 +148,7 @@ double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms,
                  plog, trialD);
         double P2 = 0.0;
         double dPdD = 0.0;
-        powers = Aga8PowersAt(terms.K3, trialD);
+        Aga8FillPowers(terms.K3, trialD, powers);
         Aga8PressureAt(terms, T, powers, P2, dPdD, Z);
         if (dPdD > 0.0 && P2 > 0.0) {  // dP/dD = 0 would divide by zero
             const double vdiff = (std::log(P2) - plog) * P2 / (-trialD * dPdD);

@@ -157,7 +157,7 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     // modes take the stable phase found along the isotherm.
     // The iteration's last evaluation is reused for the judgement of its root.
     bool fluid = false;
-    Aga8DensityPowers powers{};
+    Aga8DensityPowers powers;
     if (Aga8HasSingleRoot(state, T) && SolveSingleRoot(state, terms, p, T, solveMode, powers)) {
         fluid = Aga8IsFluidRoot(state, terms, T, powers);
     } else {
