@@ -202,8 +202,7 @@ void Aga10FlowingProperties(Aga8Detail1994Data& data) {
     }
     const double molarCv = r.cv * r.M / 1000.0;
     const double idealCv = data.idealCp - kAga8GasConstant;
-    if (!IsAga8FluidState(
-            {T, r.Df, Aga8DensestLiquid(r.x), stiffness, molarCv, idealCv, r.k, r.w * r.w})) {
+    if (!IsAga8FluidState({data.K3 * r.Df, stiffness, molarCv, idealCv})) {
         r.status = kAga8Detail1994NoFluidState;
     } else if (!resolved) {
         r.status = kAga8Detail1994HeatCapacityUnresolved;

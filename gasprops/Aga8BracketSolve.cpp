@@ -12,17 +12,20 @@ class Aga8ZOfDensity {
   public:
     explicit Aga8ZOfDensity(const Aga8DensityTerms& terms) : terms_(terms) {}
 
-    // Stores Z at D (mol/dm3) and returns D Z.
+    // Stores Z at D (mol/dm3) with the powers of D and returns D Z.
     double operator()(double D) {
-        Z_ = Aga8ZAtDensity(terms_, D);
+        Aga8FillPowers(terms_.K3, D, powers_);
+        Z_ = Aga8ZAtDensity(terms_, powers_);
         return D * Z_;
     }
 
     double Z() const { return Z_; }
+    const Aga8DensityPowers& powers() const { return powers_; }
 
   private:
     const Aga8DensityTerms& terms_;
     double Z_ = 1.0;
+    Aga8DensityPowers powers_;
 };
 
 bool StrictlyBetween(double value, double a, double b) {
@@ -81,7 +84,8 @@ int Aga8BracketSolve(Aga8ZOfDensity& zOfDensity, double P, double RT) {
 
 }  // namespace
 
-double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, int& status) {
+double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, int& status,
+                            Aga8DensityPowers& powers) {
     const double P = p * kMPaPerBar;
     const double RT = kAga8GasConstantMPa * T;
     const double fa = -P;
@@ -93,6 +97,7 @@ double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, i
     Aga8ZOfDensity zOfDensity(terms);
     status = Aga8BracketSolve(zOfDensity, P, RT);
     const double Z = zOfDensity.Z();
+    powers = zOfDensity.powers();
     if (status <= 0) {
         return 1.0;
     }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "Aga8StablePhase.h"
 #include "GasInputChecks.h"
 #include "GasTrace.h"
 #include "tables/aga8_detail_table4_terms.h"
@@ -19,7 +20,9 @@ constexpr int kN = Aga8Calculator12::kComponents;
 constexpr int kTerms = kAga8Terms;
 constexpr int kVirial = kAga8VirialTerms;
 constexpr int kFirstDensityTerm = 12;  // index of term n = 13
-constexpr int kMaxNewtonSteps = 10;
+constexpr int kMaxNewtonSteps = 20;
+constexpr int kTerm13 = 12;
+constexpr int kTerm35 = 34;
 constexpr double kGasConstant = 8.31451;  // J/(mol K)
 constexpr uint32_t kInvalid = 0x400;
 
@@ -106,19 +109,6 @@ double HyperbolicTerm(double theta, double T, bool useSinh) {
     const double a = theta / T;
     const double ratio = a / (useSinh ? std::sinh(a) : std::cosh(a));
     return ratio * ratio;
-}
-
-// The densest liquid (mol/dm3) of the twelve fractions x, each component standing for itself.
-double DensestLiquidOf(const double* x) {
-    double sum = 0.0;
-    for (int i = 0; i < kN; ++i) {
-        sum += x[i];
-    }
-    double fractions[kAga8Components] = {};
-    for (int i = 0; i < kN; ++i) {
-        fractions[kAga8Index[i]] = x[i] / sum;
-    }
-    return Aga8DensestLiquid(fractions);
 }
 
 // cp0/R of calculator component i at T from the GERG-2008 ideal-gas coefficients.
@@ -213,7 +203,8 @@ Aga8Calculator12::Aga8Calculator12() noexcept
       energyPairTerm{},
       zMinusOne(0.0),
       cachedTemperature(std::numeric_limits<double>::quiet_NaN()),
-      inverseTemperaturePower{} {
+      inverseTemperaturePower{},
+      heatCapacityWeight{} {
     // Not a number differs from every fraction: the first load always counts as a change.
     for (double& f : lastFractions) {
         f = std::numeric_limits<double>::quiet_NaN();
@@ -303,7 +294,6 @@ void Aga8Calculator12::setComposition(const double* composition) {
         mixSize();
         mixParameters();
         termCoefficients();
-        densestLiquid = DensestLiquidOf(x);
     }
 }
 
@@ -415,6 +405,10 @@ void Aga8Calculator12::temperaturePowers(double T) {
     }
     cachedTemperature = T;
     TermPowers(1.0 / T, inverseTemperaturePower);
+    for (int n = 0; n < kTerms; ++n) {
+        heatCapacityWeight[n] =
+            kTermConstants.uOneMinusU[n] * Term(n).a * inverseTemperaturePower[n];
+    }
 }
 
 void Aga8Calculator12::zTerms(double T, DensityPowers& powers) {
@@ -440,16 +434,13 @@ void Aga8Calculator12::zTerms(double T, DensityPowers& powers) {
 uint8_t Aga8Calculator12::newtonDensity(double P, double T, DensityPowers& powers) {
     D = 1000.0 * P * K * K * K / (kGasConstant * T);
     zTerms(T, powers);
-    for (int steps = 1;; ++steps) {
+    for (int steps = 1; steps <= kMaxNewtonSteps; ++steps) {
         const double slope = 1.0 + derivativeTerm;
         if (slope == 0.0 || !std::isfinite(slope)) {
             break;
         }
         D += (reducedPressure / T - (1.0 + zMinusOne) * D) / slope;
         zTerms(T, powers);
-        if (steps > kMaxNewtonSteps) {
-            break;
-        }
         const double residual = std::fabs(D * T * (1.0 + zMinusOne) - reducedPressure);
         if (residual / reducedPressure < 1e-6) {
             GasTrace(kTraceConverged, TraceFormat(kTraceArgDouble, kTraceArgInt), D,
@@ -457,8 +448,66 @@ uint8_t Aga8Calculator12::newtonDensity(double P, double T, DensityPowers& power
             return 1;
         }
     }
-    GasTrace(kTraceGaveUp, TraceFormat());
     return 0;
+}
+
+double Aga8Calculator12::reducedHelmholtz(const DensityPowers& powers) const {
+    double sum = 0.0;
+    for (int n = 0; n < kTerms; ++n) {
+        const Aga8DetailTerm& t = Term(n);
+        sum += t.a * powers.pow[t.b] * inverseTemperaturePower[n] *
+               (Bcoef[n] + coefficientC(n) * powers.expNeg[t.k]);
+    }
+    return sum;
+}
+
+bool Aga8Calculator12::hasSingleRoot(double T) {
+    temperaturePowers(T);
+    auto coefficient = [this](int n) { return Term(n).a * Cstar[n] * inverseTemperaturePower[n]; };
+    return IsAga8SingleRootIsotherm(T, U, coefficient(kTerm13), coefficient(kTerm35));
+}
+
+// One isotherm of the calculator in reduced density, for FindAga8StablePhase; each evaluation
+// leaves the calculator's latest values at its density.
+class Aga8Calculator12::Isotherm {
+  public:
+    Isotherm(Aga8Calculator12& calculator, double T) : calculator_(calculator), T_(T) {}
+
+    double excess(double reducedDensity) const {
+        evaluate(reducedDensity);
+        return reducedDensity * T_ * (1.0 + calculator_.zMinusOne) - calculator_.reducedPressure;
+    }
+    double tolerance() const { return 1e-9 * calculator_.reducedPressure; }
+    bool isFluid(double reducedDensity) const {
+        evaluate(reducedDensity);
+        return calculator_.isFluidRoot(T_, powers_);
+    }
+    double gibbs(double reducedDensity) const {
+        evaluate(reducedDensity);
+        return Aga8RootGibbs(calculator_.reducedHelmholtz(powers_), 1.0 + calculator_.zMinusOne);
+    }
+
+  private:
+    void evaluate(double reducedDensity) const {
+        calculator_.D = reducedDensity;
+        calculator_.zTerms(T_, powers_);
+    }
+
+    Aga8Calculator12& calculator_;
+    double T_;
+    mutable DensityPowers powers_;
+};
+
+bool Aga8Calculator12::stablePhase(double T, DensityPowers& powers) {
+    Isotherm isotherm(*this, T);
+    double root = 0.0;
+    if (!FindAga8StablePhase(isotherm, kAga8ScanReducedStep, reducedPressure / T,
+                             kAga8ScanReducedDensity, root)) {
+        return false;
+    }
+    D = root;
+    zTerms(T, powers);
+    return true;
 }
 
 uint8_t Aga8Calculator12::solveDensity(double p, double T, double& Z) {
@@ -475,11 +524,17 @@ uint8_t Aga8Calculator12::solveDensity(double p, double T, double& Z) {
     }
     reducedPressure = P / (1.0 / (K * K * K) * 0.001 * kGasConstant);
     DensityPowers powers;
-    if (newtonDensity(P, T, powers) == 0) {
-        return 0;
+    // On an isotherm with a single root Newton's root is the only candidate; elsewhere, and where
+    // Newton's method does not converge, the stable phase is sought along the isotherm.
+    bool fluid = false;
+    if (hasSingleRoot(T) && newtonDensity(P, T, powers) != 0) {
+        fluid = IsPositive(D) && isFluidRoot(T, powers);
+    } else {
+        fluid = stablePhase(T, powers);
     }
     const double z = 1.0 + zMinusOne;
-    if (!IsPositive(z) || !IsPositive(D) || !isFluidRoot(T, powers)) {
+    if (!fluid || !IsPositive(z)) {
+        GasTrace(kTraceGaveUp, TraceFormat());
         return 0;
     }
     Z = z;
@@ -520,17 +575,18 @@ void Aga8Calculator12::residualSums(const DensityPowers& powers, const double* i
 }
 
 bool Aga8Calculator12::isFluidRoot(double T, const DensityPowers& powers) const {
-    double s1 = 0.0;
+    // The residual cv/R (s2 of residualSums) from the weights of the cached temperature; the terms
+    // with u_n 0 or 1 add nothing to it.
     double s2 = 0.0;
-    residualSums(powers, inverseTemperaturePower, s1, s2);
-    const double slope = 1.0 + derivativeTerm;
-    const Aga8ResidualRoot root{T,
-                                D / (K * K * K),
-                                kGasConstant * T * slope,
-                                kGasConstant * (1.0 + s1) * (1.0 + s1) / slope,
-                                kGasConstant * s2,
-                                M};
-    return IsAga8StableRoot(root, densestLiquid,
+    for (int n = 0; n < kTerms; ++n) {
+        if (heatCapacityWeight[n] != 0.0) {
+            const Aga8DetailTerm& t = Term(n);
+            s2 += heatCapacityWeight[n] * powers.pow[t.b] *
+                  (Bcoef[n] + coefficientC(n) * powers.expNeg[t.k]);
+        }
+    }
+    const Aga8ResidualRoot root{D, 1.0 + derivativeTerm, kGasConstant * s2};
+    return IsAga8StableRoot(root,
                             [this, T]() { return kGasConstant * (idealHeatCapacity(T) - 1.0); });
 }
 

@@ -43,11 +43,14 @@ class Aga8Calculator12 {
     // loaded (which then always counts as a change).
     void setComposition(const double* composition);
 
-    // Z at p (bar absolute) and T (K) for the loaded composition. Returns 1 on success, 0 on
-    // failure with Z = 1.0 (no convergence in ten Newton steps, p or T not a positive finite
-    // number, T below kAga8LowestTemperature, no component of the twelve, a composition that is
-    // not usable, a root that is no stable fluid state by IsAga8FluidState). Traces 0x40007 (P MPa,
-    // T) at each solve, 0x40017 (Z, Z - 1, derivative term) on success, 0x40057 when it gives up,
+    // Z at p (bar absolute) and T (K) for the loaded composition, at the root Aga8ZDensity takes
+    // for the same equation: on an isotherm with a single root (IsAga8SingleRootIsotherm) Newton's
+    // root from the ideal gas, elsewhere (and where Newton's method does not converge in 20 steps)
+    // the stable phase among the roots up to the reduced density kAga8ScanReducedDensity that are
+    // a fluid's state (IsAga8FluidState). Returns 1 on success, 0 on failure with Z = 1.0 (p or T
+    // not a positive finite number, T below kAga8LowestTemperature, no component of the twelve, a
+    // composition that is not usable, no root that is a fluid's state). Traces 0x40007 (P MPa, T)
+    // at each solve, 0x40017 (Z, Z - 1, derivative term) on success, 0x40057 when it gives up,
     // 0x40067 (D, steps) when Newton's method converges.
     uint8_t solveDensity(double p, double T, double& Z);
 
@@ -70,6 +73,8 @@ class Aga8Calculator12 {
   private:
     // Powers of a reduced density and their exponentials, shared by the evaluations at one D.
     struct DensityPowers;
+    // The isotherm at one temperature as FindAga8StablePhase reads it.
+    class Isotherm;
 
     void precompute();
     void loadComposition(const double* composition);
@@ -82,7 +87,8 @@ class Aga8Calculator12 {
     // those of D.
     void zTerms(double T, DensityPowers& powers);
     double coefficientC(int n) const;
-    // Fills inverseTemperaturePower with T^-u_n when T differs from the cached temperature.
+    // Fills inverseTemperaturePower with T^-u_n and heatCapacityWeight when T differs from the
+    // cached temperature.
     void temperaturePowers(double T);
     // cp0/R of the loaded composition at T.
     double idealHeatCapacity(double T) const;
@@ -90,9 +96,16 @@ class Aga8Calculator12 {
     // inverseTemperature[n] = T^-u_n: s1 (dP/dT) and s2 (the residual cv/R).
     void residualSums(const DensityPowers& powers, const double* inverseTemperature, double& s1,
                       double& s2) const;
-    // Whether the latest solve's root (D, derivative term, at T) is a stable fluid state;
-    // powers are those of D.
+    // Whether the latest solve's root (D, derivative term, at T) is a fluid's state; powers are
+    // those of D.
     bool isFluidRoot(double T, const DensityPowers& powers) const;
+    // ar / (R T) at the reduced density of `powers` and the cached temperature.
+    double reducedHelmholtz(const DensityPowers& powers) const;
+    // Whether the isotherm at T has a single root (IsAga8SingleRootIsotherm); caches T's powers.
+    bool hasSingleRoot(double T);
+    // The stable phase at T and the loaded reducedPressure into D, the latest values and powers;
+    // false when no root is a fluid's state.
+    bool stablePhase(double T, DensityPowers& powers);
 
     uint8_t changed;
     uint8_t usable;  // the last loaded composition can be mixed
@@ -101,7 +114,6 @@ class Aga8Calculator12 {
     double D;
     double derivativeTerm;
     double M;
-    double densestLiquid;  // mol/dm3, of the lumped composition (IsAga8FluidState)
     double F, G, Q, U;
     double lastFractions[kLoadedFractions];
     double x[kComponents];
@@ -121,4 +133,5 @@ class Aga8Calculator12 {
     double zMinusOne;
     double cachedTemperature;
     double inverseTemperaturePower[kAga8Terms];
+    double heatCapacityWeight[kAga8Terms];  // u_n (1 - u_n) a_n T^-u_n at the cached temperature
 };

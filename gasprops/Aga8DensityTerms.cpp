@@ -11,14 +11,16 @@ namespace {
 constexpr int kMaxB = kAga8DensityPowers;        // rho^0 to rho^9
 constexpr int kMaxK = kAga8DensityExponentials;  // exp(-rho^1) to exp(-rho^4)
 
-struct DensityPowers {
-    double rho;
-    double pow[kMaxB];
-    double expK[kMaxK];  // [0] = 1: no exponential where k = 0
-};
+}  // namespace
 
-DensityPowers PowersAt(double K3, double D) {
-    DensityPowers p;
+Aga8DensityPowers Aga8PowersAt(double K3, double D) {
+    Aga8DensityPowers p;
+    Aga8FillPowers(K3, D, p);
+    return p;
+}
+
+void Aga8FillPowers(double K3, double D, Aga8DensityPowers& p) {
+    p.D = D;
     p.rho = K3 * D;
     // The exponentials need the first four powers only: they start before the higher powers.
     p.pow[0] = 1.0;
@@ -30,10 +32,7 @@ DensityPowers PowersAt(double K3, double D) {
     for (int k = kMaxK; k < kMaxB; ++k) {
         p.pow[k] = p.pow[k - 1] * p.rho;
     }
-    return p;
 }
-
-}  // namespace
 
 void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms) {
     terms.B = state.B;
@@ -43,8 +42,11 @@ void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms) {
 }
 
 double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D) {
+    return Aga8ZAtDensity(terms, Aga8PowersAt(terms.K3, D));
+}
+
+double Aga8ZAtDensity(const Aga8DensityTerms& terms, const Aga8DensityPowers& p) {
     const Aga8SetupTables& t = gAga8Setup;
-    const DensityPowers p = PowersAt(terms.K3, D);
     double sum = 0.0;
     for (int k = 0; k < kMaxK; ++k) {
         const double rhoK = p.pow[k];
@@ -55,13 +57,27 @@ double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D) {
         }
         sum += sumOfK * p.expK[k];
     }
-    return 1.0 + terms.B * D - p.rho * terms.sumCt13to18 + sum;
+    return 1.0 + terms.B * p.D - p.rho * terms.sumCt13to18 + sum;
+}
+
+double Aga8ReducedHelmholtz(const Aga8DensityTerms& terms, double D) {
+    const Aga8SetupTables& t = gAga8Setup;
+    const Aga8DensityPowers p = Aga8PowersAt(terms.K3, D);
+    double sum = 0.0;
+    for (int g = 0; g < t.densityGroupCount; ++g) {
+        sum += terms.group[g] * p.pow[t.groupB[g]] * p.expK[t.groupK[g]];
+    }
+    return terms.B * D - p.rho * terms.sumCt13to18 + sum;
 }
 
 void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& first,
                             double& second) {
+    Aga8DensityDerivatives(terms, Aga8PowersAt(terms.K3, D), first, second);
+}
+
+void Aga8DensityDerivatives(const Aga8DensityTerms& terms, const Aga8DensityPowers& p,
+                            double& first, double& second) {
     const Aga8SetupTables& t = gAga8Setup;
-    const DensityPowers p = PowersAt(terms.K3, D);
     double sum1 = 0.0;
     double sum2 = 0.0;
     for (int g = 0; g < t.densityGroupCount; ++g) {
@@ -73,17 +89,16 @@ void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& fir
         sum1 += e * h;
         sum2 += h * (e * e - e - kValue * kValue * p.pow[k]);
     }
-    first = terms.B * D - p.rho * terms.sumCt13to18 + sum1;
+    first = terms.B * p.D - p.rho * terms.sumCt13to18 + sum1;
     second = sum2;
 }
 
-void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, double D,
-                         Aga8ReducedDerivatives& out) {
+void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms,
+                         const Aga8DensityPowers& p, Aga8ReducedDerivatives& out) {
     const Aga8SetupTables& t = gAga8Setup;
-    const DensityPowers p = PowersAt(terms.K3, D);
+    const double D = p.D;
     double sum1 = 0.0;
     double sum2 = 0.0;
-    double sumT1 = 0.0;
     double sumT2 = 0.0;
     for (int g = 0; g < t.densityGroupCount; ++g) {
         const int k = t.groupK[g];
@@ -92,11 +107,9 @@ void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, 
         const double e = t.groupBValue[g] - kValue * p.pow[k];
         sum1 += terms.group[g] * e * h;
         sum2 += terms.group[g] * h * (e * e - e - kValue * kValue * p.pow[k]);
-        sumT1 += state.groupT1[g] * e * h;
         sumT2 += state.groupT2[g] * h;
     }
     out.first = terms.B * D - p.rho * terms.sumCt13to18 + sum1;
     out.second = sum2;
-    out.temperatureFirst = state.BT1 * D - p.rho * state.virialT1 + sumT1;
     out.temperatureSecond = state.BT2 * D - p.rho * state.virialT2 + sumT2;
 }

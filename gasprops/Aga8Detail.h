@@ -32,16 +32,14 @@ struct Aga8State {
     double Cs[kAga8Terms];         // composition part of C*_n, n = 13..58 (first 12 stay 0)
     double x[kAga8Components];     // normalised mole fractions; 0 where not positive
     double Tpow[kAga8HalfPowers];  // (sqrt T)^k
+    double U;                      // mixture energy parameter, K
     double B;                      // second virial coefficient, dm3/mol
-    double BT1;                    // sum of the terms of B weighted by (1 - u_n), dm3/mol
     double BT2;                    // sum of the terms of B weighted by u_n (u_n - 1), dm3/mol
     // Ct summed per group of terms that share their density exponents and over the terms 13 to
-    // 18; the same weighted by (1 - u_n) and by u_n (u_n - 1) (the heat capacities of a root).
+    // 18; the same weighted by u_n (u_n - 1) (the residual heat capacity of a root).
     double groupCt[kAga8Terms];
     double sumCt13to18;
-    double groupT1[kAga8Terms];
     double groupT2[kAga8Terms];
-    double virialT1;
     double virialT2;
     double Ct[kAga8Terms];                // C*_n at the stored temperature, n = 13..58
     double composition[kAga8Components];  // composition of the last call as passed (cache key)
@@ -58,7 +56,6 @@ struct Aga8State {
     uint8_t solveMode;           // solve mode of the last result (cache key)
     double idealCv;              // ideal-gas Cv at idealCvT, J/(mol K) (0: not formed)
     double idealCvT;             // temperature of idealCv, K
-    double densestLiquid;        // the mixture's densest liquid, mol/dm3 (IsAga8FluidState)
 };
 
 // One flag per component in AGA8 order and flag 21 for the component sum; 1 marks a value
@@ -83,13 +80,15 @@ void Aga8Setup();
 // solveMode: kAga8SolveBracketed or kAga8SolveNewton; the mode is part of the cache key with the
 // composition, the range-check option, p and T. *recalculated (when given) is set to 1 when this
 // call ran a new solve; it is never cleared here.
+// Both modes give the same root: where the isotherm has a single root (IsAga8SingleRootIsotherm)
+// the mode's own iteration finds it, elsewhere (and where the iteration ends on none) the roots up
+// to the reduced density kAga8ScanReducedDensity are sought along the isotherm and, of those that
+// are a fluid's state (IsAga8FluidState), the stable phase, the one of lowest Gibbs energy, is
+// taken.
 // Fails (Z 1.0) for: a range-check violation (rangeCheck on), a negative or non-finite component,
 // a sum outside 80 to 120 mol-%, p or T not finite, T below kAga8LowestTemperature (the
-// equation's range of application), p outside the solver's
-// reach (mode 0: p not positive or above the ideal pressure at 40 mol/dm3; mode 1: p not
-// positive), a solve that does not converge, a Z that is not positive, and a root that is not a
-// stable fluid state (IsAga8FluidState): the equation's artefact roots at low temperatures and
-// the unstable parts of its isotherms.
+// equation's range of application), p not positive, and where no root is a fluid's state: the
+// equation's artefact roots at low temperatures and the unstable parts of its isotherms.
 uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composition, double* zOut,
                      Aga8RangeFlags& rangeFlags, uint8_t rangeCheck, uint8_t solveMode,
                      uint8_t* recalculated);

@@ -4,6 +4,8 @@
 // own implementation.
 #pragma once
 
+#include <cmath>
+
 #include "tables/aga8_detail_table4_terms.h"
 #include "tables/aga8_detail_table5_components.h"
 
@@ -40,100 +42,87 @@ inline void FillHalfPowers(double root, double (&powers)[kAga8HalfPowers], int l
     }
 }
 
-// A root of the DETAIL equation is a result only where it is a stable state of a fluid. Below
-// its critical temperature an isotherm of the equation rises from zero density, falls (the
-// two-phase loop), and its low-temperature terms (down to T^-23) then raise one or more steep
-// branches near a reduced density K^3 D of 1 and above 5 before the dense branch: their roots
-// rise with density but carry heat capacities 25 to 1e9 times the gas's ideal one and speeds of
-// sound up to 1e6 m/s. The conditions below separate them from every gas and dense-fluid root of
-// the range (-130 to 400 degC, up to 2800 bar), whose speed of sound stays below about 2500 m/s
-// and whose heat capacity stays below 14 times the ideal one.
-// The speed-of-sound bound holds up to the range's 400 degC; above, it grows with the square root
-// of T as an ideal gas's speed of sound does.
-inline constexpr double kAga8MaxFluidSpeedOfSound = 3000.0;     // m/s
-inline constexpr double kAga8HighestRangeTemperature = 673.15;  // K
-inline constexpr double kAga8MaxHeatCapacityToIdeal = 15.0;     // Cv over the ideal-gas Cv
-// Molar density of each component's densest liquid, mol/dm3 (AGA8 order): the saturated liquid
-// at the triple point (He: at the lambda point), times kAga8LiquidCompression for the
-// compression up to 280 MPa; a mixture's is the mole-fraction mean of the molar volumes.
-inline constexpr double kAga8TriplePointLiquidDensity[kAga8Components] = {
-    28.15, 30.96, 26.80, 21.67, 16.63, 55.50, 29.12, 38.20, 30.33, 40.82, 12.74,
-    12.65, 10.93, 10.57, 8.83,  7.77,  6.69,  6.05,  5.41,  36.50, 35.47};
-inline constexpr double kAga8LiquidCompression = 1.15;
+// A root of the DETAIL equation is a result only where it is a state of a fluid. Below the
+// mixture's critical temperature an isotherm of the equation rises from zero density, falls (the
+// two-phase loop), and its low-temperature terms (down to T^-23) then raise a further branch near
+// a reduced density K^3 D of 1 before the dense branch; at the lowest temperatures they also bend
+// the gas branch. The roots of those branches carry heat capacities that no fluid has: above 5
+// and up to 1e9 times the gas's ideal-gas Cv near K^3 D = 1, below half of it (and below 0) on the
+// bent gas branch. The terms that raise the branch near K^3 D = 1 (u_n 21 to 23) carry
+// exp(-(K^3 D)^4): beyond K^3 D = 2 they are below 1e-7 of their peak, and the dense liquids there
+// reach up to 14 times the ideal Cv (CO2 at 250 K and 2800 bar). Every gas, liquid and
+// supercritical root of the range (-130 to 400 degC, up to 2800 bar) clear of those branches has a
+// Cv between 0.9 and 14 times its ideal-gas part.
+inline constexpr double kAga8LowestHeatCapacityToIdeal = 0.5;         // Cv over the ideal-gas Cv
+inline constexpr double kAga8HighestHeatCapacityToIdeal = 5.0;        // up to kAga8ArtefactBandEnd
+inline constexpr double kAga8HighestDenseHeatCapacityToIdeal = 15.0;  // beyond it
+inline constexpr double kAga8ArtefactBandEnd = 2.0;                   // reduced density K^3 D
 
-// What a root is judged by: its temperature (K), its molar density with the mixture's densest
-// liquid (mol/dm3), dP/dD (any unit), the isochoric heat capacity with its ideal-gas part (J/(mol
-// K)), cp/cv and the squared speed of sound (m2/s2).
+// Ideal-gas Cv of a monatomic gas, J/(mol K) (1.5 R with the equation's R): no component has less,
+// and no fluid has a Cv below it.
+inline constexpr double kAga8LowestIdealCv = 1.5 * 8.31451;
+
+// What a root is judged by: its reduced density K^3 D, dP/dD (any unit), the isochoric heat
+// capacity and its ideal-gas part (J/(mol K)).
 struct Aga8RootCheck {
-    double T;
-    double D;
-    double densestLiquid;
+    double reducedDensity;
     double dPdD;
     double Cv;
     double idealCv;
-    double heatCapacityRatio;
-    double speedOfSoundSquared;
 };
 
-// Whether the root is a stable fluid state: dP/dD above 0, Cv above 0 and at most
-// kAga8MaxHeatCapacityToIdeal times its ideal-gas part, cp/cv not below 1, a squared speed of
-// sound above 0 and at most kAga8MaxFluidSpeedOfSound squared (scaled above
-// kAga8HighestRangeTemperature), and a density not above the mixture's densest liquid. NaN
-// anywhere fails.
+// Cv over the ideal-gas Cv that a root at this reduced density may have at most.
+inline double Aga8HighestHeatCapacityToIdeal(double reducedDensity) {
+    return reducedDensity <= kAga8ArtefactBandEnd ? kAga8HighestHeatCapacityToIdeal
+                                                  : kAga8HighestDenseHeatCapacityToIdeal;
+}
+
+// Whether the root is a state of a fluid: dP/dD above 0, and Cv not below
+// kAga8LowestHeatCapacityToIdeal times its ideal-gas part nor below kAga8LowestIdealCv, and not
+// above Aga8HighestHeatCapacityToIdeal times its ideal-gas part. NaN anywhere fails.
 inline bool IsAga8FluidState(const Aga8RootCheck& root) {
-    const double temperatureScale =
-        root.T > kAga8HighestRangeTemperature ? root.T / kAga8HighestRangeTemperature : 1.0;
-    return root.dPdD > 0.0 && root.Cv > 0.0 &&
-           root.Cv <= kAga8MaxHeatCapacityToIdeal * root.idealCv && root.heatCapacityRatio >= 1.0 &&
-           root.speedOfSoundSquared > 0.0 &&
-           root.speedOfSoundSquared <=
-               kAga8MaxFluidSpeedOfSound * kAga8MaxFluidSpeedOfSound * temperatureScale &&
-           root.D <= root.densestLiquid;
+    return root.dPdD > 0.0 && root.Cv >= kAga8LowestHeatCapacityToIdeal * root.idealCv &&
+           root.Cv >= kAga8LowestIdealCv &&
+           root.Cv <= Aga8HighestHeatCapacityToIdeal(root.reducedDensity) * root.idealCv;
 }
 
-// The densest liquid of a mixture (mol/dm3) from its mole fractions x (AGA8 order, summing to 1).
-inline double Aga8DensestLiquid(const double* x) {
-    double volume = 0.0;
-    for (int i = 0; i < kAga8Components; ++i) {
-        if (x[i] > 0.0) {
-            volume += x[i] / kAga8TriplePointLiquidDensity[i];
-        }
-    }
-    return kAga8LiquidCompression / volume;
-}
-
-// Ideal-gas Cv of a monatomic gas, J/(mol K) (1.5 R with the equation's R): no component has less.
-inline constexpr double kAga8LowestIdealCv = 1.5 * 8.31451;
-
-// What the residual part of the equation gives at a root: T (K), D (mol/dm3), dP/dD (J/mol),
-// Cp - Cv and the residual Cv (J/(mol K)), the molar mass (g/mol).
+// What the residual part of the equation gives at a root: its reduced density K^3 D, dP/dD (any
+// unit) and the residual Cv (J/(mol K)).
 struct Aga8ResidualRoot {
-    double T;
-    double D;
+    double reducedDensity;
     double dPdD;
-    double CpMinusCv;
     double residualCv;
-    double M;
 };
 
 // IsAga8FluidState of a root whose ideal-gas Cv `idealCv()` gives (J/(mol K)); idealCv is called
-// only where the ideal-gas Cv of a monatomic gas, the lowest any mixture has, does not decide (for
-// the gas states of the ranges it does).
+// only where the residual Cv does not decide alone: a residual Cv from 0 up to the allowed excess
+// over a monatomic gas's ideal Cv, the lowest any mixture has, passes whatever the ideal part
+// (the gas and dense states of the ranges).
 template <typename IdealCv>
-bool IsAga8StableRoot(const Aga8ResidualRoot& root, double densestLiquid, IdealCv idealCv) {
+bool IsAga8StableRoot(const Aga8ResidualRoot& root, IdealCv idealCv) {
     if (!(root.dPdD > 0.0)) {
         return false;
     }
-    const double lowestCv = kAga8LowestIdealCv + root.residualCv;
-    if (root.residualCv <= (kAga8MaxHeatCapacityToIdeal - 1.0) * kAga8LowestIdealCv &&
-        lowestCv > 0.0 && root.D <= densestLiquid &&
-        1000.0 * (1.0 + root.CpMinusCv / lowestCv) * root.dPdD / root.M <=
-            kAga8MaxFluidSpeedOfSound * kAga8MaxFluidSpeedOfSound) {
+    const double highest = Aga8HighestHeatCapacityToIdeal(root.reducedDensity);
+    if (root.residualCv >= 0.0 && root.residualCv <= (highest - 1.0) * kAga8LowestIdealCv) {
         return true;
     }
     const double ideal = idealCv();
-    const double Cv = ideal + root.residualCv;
-    const double ratio = (Cv + root.CpMinusCv) / Cv;
-    return IsAga8FluidState({root.T, root.D, densestLiquid, root.dPdD, Cv, ideal, ratio,
-                             1000.0 * ratio * root.dPdD / root.M});
+    return IsAga8FluidState({root.reducedDensity, root.dPdD, ideal + root.residualCv, ideal});
+}
+
+// Where an isotherm has a single root. Every isotherm of the equation rises monotonically up to a
+// reduced density of kAga8ScanReducedDensity from 1.4 times the mixture's energy parameter U on
+// (its loops and the branches of its low-temperature terms end below 1.35 U, for water; at 1.26 U
+// for methane), unless hydrogen's high-temperature terms (13 and 35, growing with T^6 and T^13)
+// reach kAga8HydrogenTermLimit in C*_n: pure hydrogen from about 45 degC. Below, or with them, the
+// roots are sought along the isotherm and the stable phase among them is taken.
+inline constexpr double kAga8SingleRootTemperatureToU = 1.4;
+inline constexpr double kAga8HydrogenTermLimit = 0.01;
+inline constexpr double kAga8ScanReducedDensity = 6.0;
+
+inline bool IsAga8SingleRootIsotherm(double T, double U, double hydrogenTerm13,
+                                     double hydrogenTerm35) {
+    return T >= kAga8SingleRootTemperatureToU * U &&
+           std::fabs(hydrogenTerm13) + std::fabs(hydrogenTerm35) <= kAga8HydrogenTermLimit;
 }

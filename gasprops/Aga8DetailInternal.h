@@ -34,7 +34,6 @@ struct Aga8SetupTables {
     double Ei25[kAga8Components];           // E_i^2.5
     double Ki25[kAga8Components];           // K_i^2.5
     int16_t twoU[kAga8Terms];               // 2 u_n: index into the tables of half powers
-    double temperatureWeight1[kAga8Terms];  // 1 - u_n
     double temperatureWeight2[kAga8Terms];  // u_n (u_n - 1)
     // Terms 13 to 58 grouped by their density exponents (b_n, k_n): at a fixed temperature the
     // density function of a group is one term with the summed coefficient. The groups are ordered
@@ -62,29 +61,48 @@ struct Aga8DensityTerms {
     double group[kAga8Terms];  // summed C*_n per density group
 };
 
+// A density D (mol/dm3), its reduced density rho = K^3 D, rho^0 to rho^9 and exp(-rho^k) for k = 0
+// (1: no exponential) to 4: what every density function at D evaluates first.
+struct Aga8DensityPowers {
+    double D;
+    double rho;
+    double pow[kAga8DensityPowers];
+    double expK[kAga8DensityExponentials];
+};
+
+Aga8DensityPowers Aga8PowersAt(double K3, double D);
+// The same into `powers`, in place.
+void Aga8FillPowers(double K3, double D, Aga8DensityPowers& powers);
+
 // The state's grouped temperature terms (B, K3, groupCt, sumCt13to18) for the density functions.
 void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms);
 
-// Z of the compressibility equation at D (mol/dm3).
+// Z of the compressibility equation at D (mol/dm3), or at the density of `powers`.
 double Aga8ZAtDensity(const Aga8DensityTerms& terms, double D);
+double Aga8ZAtDensity(const Aga8DensityTerms& terms, const Aga8DensityPowers& powers);
 
-// Reduced density derivatives of ar / (R T) at D: D d/dD and D^2 d2/dD2.
+// Reduced density derivatives of ar / (R T) at D (or at the density of `powers`): D d/dD and
+// D^2 d2/dD2.
 void Aga8DensityDerivatives(const Aga8DensityTerms& terms, double D, double& first, double& second);
+void Aga8DensityDerivatives(const Aga8DensityTerms& terms, const Aga8DensityPowers& powers,
+                            double& first, double& second);
+
+// ar / (R T) at D (mol/dm3).
+double Aga8ReducedHelmholtz(const Aga8DensityTerms& terms, double D);
 
 // Derivatives of ar / (R T) at one density, summed over the terms: first = D d/dD,
-// second = D^2 d2/dD2 (Aga8DensityDerivatives), temperatureFirst = the sum of the terms' D d/dD
-// weighted by (1 - u_n), temperatureSecond = the sum of the terms weighted by u_n (u_n - 1); so
-// that D d2ar/dDdT = R temperatureFirst and T d2ar/dT2 = R temperatureSecond.
+// second = D^2 d2/dD2 (Aga8DensityDerivatives), temperatureSecond = the sum of the terms weighted
+// by u_n (u_n - 1), so that T d2ar/dT2 = R temperatureSecond.
 struct Aga8ReducedDerivatives {
     double first;
     double second;
-    double temperatureFirst;
     double temperatureSecond;
 };
 
-// The four at D (mol/dm3), from the grouped terms and the state's weighted temperature terms.
-void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms, double D,
-                         Aga8ReducedDerivatives& out);
+// The three at the density of `powers`, from the grouped terms and the state's weighted
+// temperature terms.
+void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms,
+                         const Aga8DensityPowers& powers, Aga8ReducedDerivatives& out);
 
 // Composition-dependent terms of `composition` (21 values, mol-%) into the state (x, M, K3, Bs,
 // Cs). Returns 1 on success, 0 for a negative or non-finite value, a sum outside 80 to 120 mol-%
@@ -96,12 +114,16 @@ void Aga8TemperatureTerms(double T, Aga8State& state, bool compositionChanged,
                           bool temperatureChanged);
 
 // Solve mode 0: Z at p (bar) and T (K) from the compressibility equation with a bracketing root
-// search on density. status: iterations used (> 0) on success, <= 0 on failure (Z 1.0).
-double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, int& status);
+// search on density. status: iterations used (> 0) on success, <= 0 on failure (Z 1.0). powers
+// receives those of the root's density.
+double Aga8DensityBracketed(double p, double T, const Aga8DensityTerms& terms, int& status,
+                            Aga8DensityPowers& powers);
 
 // Solve mode 1: Z at p (bar) and T (K) by Newton's method on ln(1/D) with the Helmholtz form;
-// D receives the converged molar density (mol/dm3). status as for Aga8DensityBracketed.
-double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms, int& status);
+// D receives the converged molar density (mol/dm3). status as for Aga8DensityBracketed; powers
+// receives those of the last density evaluated, the root's within the iteration's tolerance.
+double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms, int& status,
+                   Aga8DensityPowers& powers);
 
 // Residual Helmholtz energy ar(T, D) of the DETAIL equation and its derivatives, ar[i][j] with i
 // the order of the temperature and j of the density derivative: ar[0][0] (J/mol),
@@ -116,6 +138,8 @@ void Aga8ResidualHelmholtz(const Aga8State& state, double T, double D, const dou
 void Aga8Pressure(const Aga8State& state, double T, double D, double& P, double& dPdD, double& Z);
 void Aga8Pressure(const Aga8DensityTerms& terms, double T, double D, double& P, double& dPdD,
                   double& Z);
+void Aga8PressureAt(const Aga8DensityTerms& terms, double T, const Aga8DensityPowers& powers,
+                    double& P, double& dPdD, double& Z);
 
 // Ideal-gas Cv (J/(mol K)) at T (K) of the mole fractions x, from the GERG-2008 ideal part.
 double Aga8IdealCv(double T, const double* x);
@@ -132,16 +156,22 @@ struct Aga8RootValues {
 Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, const double* tPowNegU,
                                 double idealCv);
 
-// IsAga8FluidState at D (mol/dm3) and the state's temperature T, from its temperature terms (and
-// the same grouped) and
-// densestLiquid; forms the state's idealCv at T where the decision needs it.
+// IsAga8FluidState at the density of `powers` (or D, mol/dm3) and the state's temperature T, from
+// its temperature terms (and the same grouped); forms the state's idealCv at T where the decision
+// needs it.
+bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T,
+                     const Aga8DensityPowers& powers);
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D);
 
-// The lowest molar density up to Dlimit (mol/dm3) at which the equation gives p (bar) at T (K)
-// and which is a stable fluid state (Aga8IsFluidRoot), with its Z; false when there is none. For
-// the states at which a solve mode's own iteration ends on no such root.
-bool Aga8LowestFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
-                         double Dlimit, double& D, double& Z);
+// Whether the isotherm at the state's temperature T (K) has a single root
+// (IsAga8SingleRootIsotherm).
+bool Aga8HasSingleRoot(const Aga8State& state, double T);
+
+// The stable phase at p (bar) and T (K): of the roots up to the reduced density
+// kAga8ScanReducedDensity that are a fluid's state (Aga8IsFluidRoot), the one of lowest Gibbs
+// energy, with its Z; false when there is none.
+bool Aga8StablePhaseRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
+                         double& D, double& Z);
 
 // Stores the outcome: failed flag, Z 1.0 after a failure, *zOut when given. Returns failed.
 uint8_t Aga8FinishResult(Aga8State& state, uint8_t failed, double* zOut);

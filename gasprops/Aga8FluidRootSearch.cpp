@@ -1,91 +1,58 @@
-// AGA8-92 DETAIL: the search for a stable fluid root along an isotherm, for the states at which a
-// solve mode's own iteration ends on no such root.
+// AGA8-92 DETAIL: the stable phase along an isotherm, for the isotherms with more than one root
+// and the states at which a solve mode's own iteration ends on none.
 #include <cmath>
 
 #include "Aga8DetailInternal.h"
+#include "Aga8StablePhase.h"
 #include "tables/aga8_detail_constants.h"
 
 namespace {
 
-// Step of the scan in reduced density K^3 D: the steep branches of the equation's low-temperature
-// terms are a tenth of a reduced density wide or more, the rising branches that hold a stable
-// root wider still.
-constexpr double kScanReducedStep = 0.005;
-constexpr int kRefineIterations = 100;
-
-// Pressure (kPa) minus the target at D along one isotherm.
-class PressureExcess {
+// One isotherm of the state at fixed temperature terms, for FindAga8StablePhase.
+class DetailIsotherm {
   public:
-    PressureExcess(const Aga8DensityTerms& terms, double T, double P)
-        : terms_(terms), T_(T), P_(P) {}
+    DetailIsotherm(Aga8State& state, const Aga8DensityTerms& terms, double T, double P)
+        : state_(state), terms_(terms), T_(T), P_(P) {}
 
-    double operator()(double D) const {
+    double excess(double D) const {
         double pressure = 0.0;
         double dPdD = 0.0;
         double Z = 1.0;
         Aga8Pressure(terms_, T_, D, pressure, dPdD, Z);
         return pressure - P_;
     }
+    static double tolerance() { return kAga8BracketTolerance * 1000.0; }  // MPa to kPa
+    bool isFluid(double D) const { return Aga8IsFluidRoot(state_, terms_, T_, D); }
+    double gibbs(double D) const {
+        return Aga8RootGibbs(Aga8ReducedHelmholtz(terms_, D), Aga8ZAtDensity(terms_, D));
+    }
 
   private:
+    Aga8State& state_;
     const Aga8DensityTerms& terms_;
     double T_;
     double P_;
 };
 
-// The root inside [a, b] where the excess rises through 0 (fa < 0 <= fb), by the Illinois form
-// of regula falsi, to the bracket solve's pressure tolerance or a density resolution of 1e-13.
-double RefineRisingRoot(const PressureExcess& excess, double a, double fa, double b, double fb) {
-    constexpr double kTolerance = kAga8BracketTolerance * 1000.0;  // MPa to kPa
-    int side = 0;
-    for (int i = 0; i < kRefineIterations && b - a > 1e-13 * b; ++i) {
-        const double c = b - fb * (b - a) / (fb - fa);
-        const double fc = excess(c);
-        if (std::fabs(fc) <= kTolerance) {
-            return c;
-        }
-        if (fc < 0.0) {
-            a = c;
-            fa = fc;
-            if (side == -1) {
-                fb *= 0.5;
-            }
-            side = -1;
-        } else {
-            b = c;
-            fb = fc;
-            if (side == 1) {
-                fa *= 0.5;
-            }
-            side = 1;
-        }
-    }
-    return fa > -fb ? a : b;
-}
-
 }  // namespace
 
-bool Aga8LowestFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
-                         double Dlimit, double& D, double& Z) {
-    const PressureExcess excess(terms, T, p * kKPaPerBar);
-    const double step = kScanReducedStep / state.K3;
-    double a = 0.0;
-    double fa = -p * kKPaPerBar;
-    for (double b = step; a < Dlimit; b += step) {
-        if (b > Dlimit) {
-            b = Dlimit;
-        }
-        const double fb = excess(b);
-        if (fa < 0.0 && fb >= 0.0) {
-            const double root = RefineRisingRoot(excess, a, fa, b, fb);
-            if (Aga8IsFluidRoot(state, terms, T, root)) {
-                D = root;
-                Z = Aga8ZAtDensity(terms, root);
-                return true;
-            }
-        }
-        a = b;
-        fa = fb;
+bool Aga8HasSingleRoot(const Aga8State& state, double T) {
+    constexpr int kTerm13 = 12;
+    constexpr int kTerm35 = 34;
+    return IsAga8SingleRootIsotherm(T, state.U, state.Ct[kTerm13], state.Ct[kTerm35]);
+}
+
+bool Aga8StablePhaseRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
+                         double& D, double& Z) {
+    DetailIsotherm isotherm(state, terms, T, p * kKPaPerBar);
+    const double step = kAga8ScanReducedStep / state.K3;
+    double root = 0.0;
+    const double idealDensity = p * kMPaPerBar / (kAga8GasConstantMPa * T);
+    if (!FindAga8StablePhase(isotherm, step, idealDensity, kAga8ScanReducedDensity / state.K3,
+                             root)) {
+        return false;
     }
-    return false;
+    D = root;
+    Z = Aga8ZAtDensity(terms, root);
+    return true;
 }

@@ -101,9 +101,15 @@ void Aga8ResidualHelmholtz(const Aga8State& state, double T, double D, const dou
 
 void Aga8Pressure(const Aga8DensityTerms& terms, double T, double D, double& P, double& dPdD,
                   double& Z) {
+    Aga8PressureAt(terms, T, Aga8PowersAt(terms.K3, D), P, dPdD, Z);
+}
+
+void Aga8PressureAt(const Aga8DensityTerms& terms, double T, const Aga8DensityPowers& powers,
+                    double& P, double& dPdD, double& Z) {
     double first = 0.0;
     double second = 0.0;
-    Aga8DensityDerivatives(terms, D, first, second);
+    Aga8DensityDerivatives(terms, powers, first, second);
+    const double D = powers.D;
     const double RT = kAga8GasConstant * T;
     const double ar01 = RT * first;
     const double ar02 = RT * second;
@@ -118,7 +124,8 @@ void Aga8Pressure(const Aga8State& state, double T, double D, double& P, double&
     Aga8Pressure(terms, T, D, P, dPdD, Z);
 }
 
-double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms, int& status) {
+double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms, int& status,
+                   Aga8DensityPowers& powers) {
     const double P = p * kKPaPerBar;
     const double RT = kAga8GasConstant * T;
     // Logarithms of P and D follow; a pressure that is not positive has no solution.
@@ -141,7 +148,8 @@ double Aga8Density(double p, double T, double& D, const Aga8DensityTerms& terms,
                  plog, trialD);
         double P2 = 0.0;
         double dPdD = 0.0;
-        Aga8Pressure(terms, T, trialD, P2, dPdD, Z);
+        Aga8FillPowers(terms.K3, trialD, powers);
+        Aga8PressureAt(terms, T, powers, P2, dPdD, Z);
         if (dPdD > 0.0 && P2 > 0.0) {  // dP/dD = 0 would divide by zero
             const double vdiff = (std::log(P2) - plog) * P2 / (-trialD * dPdD);
             vlog -= vdiff;

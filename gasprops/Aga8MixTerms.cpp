@@ -173,6 +173,7 @@ int Aga8MixTerms(const double* composition, Aga8State& state) {
     SecondVirialSums(state.x, state.Bs);
     CoefficientSums(s, state.Cs);
     state.K3 = std::pow(s.K, 0.6);
+    state.U = std::pow(s.U, 0.2);
     state.M = s.M;
     return 1;
 }

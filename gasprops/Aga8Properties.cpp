@@ -60,18 +60,16 @@ Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, cons
 }
 
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D) {
+    return Aga8IsFluidRoot(state, terms, T, Aga8PowersAt(terms.K3, D));
+}
+
+bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T,
+                     const Aga8DensityPowers& powers) {
     Aga8ReducedDerivatives d;
-    Aga8RootDerivatives(state, terms, D, d);
-    const double RT = kAga8GasConstant * T;
-    const double dPdD = RT * (1.0 + 2.0 * d.first + d.second);
-    const double dPdT = D * kAga8GasConstant * (1.0 + d.temperatureFirst);
-    const Aga8ResidualRoot root{T,
-                                D,
-                                dPdD,
-                                T * (dPdT / D) * (dPdT / D) / dPdD,
-                                -kAga8GasConstant * d.temperatureSecond,
-                                state.M};
-    return IsAga8StableRoot(root, state.densestLiquid, [&state, T]() {
+    Aga8RootDerivatives(state, terms, powers, d);
+    const Aga8ResidualRoot root{powers.rho, 1.0 + 2.0 * d.first + d.second,
+                                -kAga8GasConstant * d.temperatureSecond};
+    return IsAga8StableRoot(root, [&state, T]() {
         if (state.idealCv == 0.0 || state.idealCvT != T) {
             state.idealCv = Aga8IdealCv(T, state.x);
             state.idealCvT = T;

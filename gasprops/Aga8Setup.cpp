@@ -42,7 +42,6 @@ void SetPairTables(Aga8SetupTables& t) {
     for (int n = 0; n < kAga8Terms; ++n) {
         t.twoU[n] = static_cast<int16_t>(std::lround(2.0 * kAga8DetailTerms[n].u));
         const double u = kAga8DetailTerms[n].u;
-        t.temperatureWeight1[n] = 1.0 - u;
         t.temperatureWeight2[n] = u * (u - 1.0);
     }
 }

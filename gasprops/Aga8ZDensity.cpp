@@ -30,7 +30,6 @@ void TakeComposition(Aga8State& state, const double* composition, uint8_t rangeC
         state.compositionFailed = 1;
     } else {
         state.compositionFailed = 0;
-        state.densestLiquid = Aga8DensestLiquid(state.x);
     }
 }
 
@@ -40,23 +39,25 @@ double DivideByTPowU(double value, const double* Tpow, int twoU) {
     return twoU >= 0 ? value / Tpow[twoU] : value * Tpow[-twoU];
 }
 
-// Whether p (bar) at T (K) lies where the solve mode looks for a root: above 0, and in mode 0
-// not above the ideal pressure at the upper end of its bracket.
-bool IsWithinSolverReach(double p, double T, uint8_t solveMode) {
-    if (!(p > 0.0)) {
-        return false;
-    }
-    return solveMode == kAga8SolveNewton ||
-           p * kMPaPerBar < kAga8BracketDensity * kAga8GasConstantMPa * T;
+// Whether p (bar) at T (K) lies inside the bracket of solve mode 0: below the ideal pressure at
+// its upper end.
+bool IsInsideBracket(double p, double T) {
+    return p * kMPaPerBar < kAga8BracketDensity * kAga8GasConstantMPa * T;
 }
 
-// How far a search for a stable root goes (mol/dm3): the densest liquid, and in mode 0 not past
-// its bracket.
-double SearchLimit(const Aga8State& state, uint8_t solveMode) {
+// The root of an isotherm with a single root by the solve mode's own iteration: Z and D into the
+// state, the powers of its density into `powers`; false where the iteration ends on none (or, in
+// mode 0, p lies beyond its bracket).
+bool SolveSingleRoot(Aga8State& state, const Aga8DensityTerms& terms, double p, double T,
+                     uint8_t solveMode, Aga8DensityPowers& powers) {
+    int status = 0;
     if (solveMode == kAga8SolveNewton) {
-        return state.densestLiquid;
+        state.Z = Aga8Density(p, T, state.D, terms, status, powers);
+    } else if (IsInsideBracket(p, T)) {
+        state.Z = Aga8DensityBracketed(p, T, terms, status, powers);
+        state.D = p * kMPaPerBar / (state.Z * kAga8GasConstantMPa * T);
     }
-    return std::fmin(state.densestLiquid, kAga8BracketDensity);
+    return status > 0;
 }
 
 }  // namespace
@@ -74,37 +75,31 @@ void Aga8TemperatureTerms(double T, Aga8State& state, bool compositionChanged,
     state.idealCv = 0.0;
     const Aga8SetupTables& t = gAga8Setup;
     for (int g = 0; g < t.densityGroupCount; ++g) {
-        state.groupCt[g] = state.groupT1[g] = state.groupT2[g] = 0.0;
+        state.groupCt[g] = state.groupT2[g] = 0.0;
     }
-    state.sumCt13to18 = state.virialT1 = state.virialT2 = 0.0;
+    state.sumCt13to18 = state.virialT2 = 0.0;
     for (int n = kAga8FirstCTerm; n < kAga8Terms; ++n) {
         const double Ct = DivideByTPowU(state.Cs[n], state.Tpow, t.twoU[n]);
-        const double weighted1 = Ct * t.temperatureWeight1[n];
         const double weighted2 = Ct * t.temperatureWeight2[n];
         const int group = t.densityGroupOfTerm[n];
         state.Ct[n] = Ct;
         state.groupCt[group] += Ct;
-        state.groupT1[group] += weighted1;
         state.groupT2[group] += weighted2;
         if (n < kAga8VirialTerms) {
             state.sumCt13to18 += Ct;
-            state.virialT1 += weighted1;
             state.virialT2 += weighted2;
         }
     }
     double B = 0.0;
-    double BT1 = 0.0;
     double BT2 = 0.0;
     for (int n = 0; n < kAga8VirialTerms; ++n) {
         if (state.Bs[n] != 0.0) {
             const double term = DivideByTPowU(state.Bs[n], state.Tpow, t.twoU[n]);
             B += term;
-            BT1 += term * t.temperatureWeight1[n];
             BT2 += term * t.temperatureWeight2[n];
         }
     }
     state.B = B;
-    state.BT1 = BT1;
     state.BT2 = BT2;
 }
 
@@ -153,19 +148,20 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     if (recalculated != nullptr) {
         *recalculated = 1;
     }
-    int status = 1;
+    if (!(p > 0.0)) {
+        return Aga8FinishResult(state, 1, zOut);
+    }
     Aga8DensityTerms terms;
     Aga8DensityTermsOf(state, terms);
-    if (solveMode == kAga8SolveNewton) {
-        state.Z = Aga8Density(p, T, state.D, terms, status);
+    // On an isotherm with a single root the iteration's root is the only candidate; elsewhere both
+    // modes take the stable phase found along the isotherm.
+    // The iteration's last evaluation is reused for the judgement of its root.
+    bool fluid = false;
+    Aga8DensityPowers powers;
+    if (Aga8HasSingleRoot(state, T) && SolveSingleRoot(state, terms, p, T, solveMode, powers)) {
+        fluid = Aga8IsFluidRoot(state, terms, T, powers);
     } else {
-        state.Z = Aga8DensityBracketed(p, T, terms, status);
-        state.D = p * kMPaPerBar / (state.Z * kAga8GasConstantMPa * T);
-    }
-    bool fluid = status > 0 && Aga8IsFluidRoot(state, terms, T, state.D);
-    if (!fluid && IsWithinSolverReach(p, T, solveMode)) {
-        fluid = Aga8LowestFluidRoot(state, terms, p, T, SearchLimit(state, solveMode), state.D,
-                                    state.Z);
+        fluid = Aga8StablePhaseRoot(state, terms, p, T, state.D, state.Z);
     }
     return Aga8FinishResult(state, fluid ? 0 : 1, zOut);
 }

@@ -225,33 +225,45 @@ METHODS_NOTES = """
   its widest range of application in AGA Report No. 8 (about -130 degC to 400 degC, pressures up
   to 280 MPa): there the equation has roots (Z up to 1e21) that describe no gas, and the method
   fails. Above it, a root of the equation is a result (in both solve modes, the 12-component
-  calculator and the extended values) only where it is a stable state of a fluid: the pressure
-  rises with density (dP/dD above 0), Cv is above 0 and at most 15 times its ideal-gas part,
-  cp/cv is not below 1, the speed of sound is above 0 and at most 3000 m/s (up to 400 degC;
-  above, the bound grows with the square root of T), and the molar density is not above the
-  mixture's densest liquid (the saturated liquids at their triple points, mixed by volume, plus
-  15 % for compression). Otherwise the method fails (Z 1.0 with 0x400, and K, C, the densities
-  and the extended values follow). Below the mixture's critical temperature each isotherm of the
-  equation rises, falls (the two-phase loop) and then, from its low-temperature terms, rises
-  steeply again near a reduced density K^3 D of 1 (and above 5): roots there carry heat
-  capacities 25 to 1e9 times the ideal one and speeds of sound up to 1e6 m/s, and are no
-  fluid's. Where a solve mode's own iteration ends on such a root, or on none, the lowest
-  density at which the isotherm gives the pressure as a stable fluid state is taken. The equation
-  gives no usable root, and the methods fail, where its dense roots have a Cv below 0 (cp/cv
-  below 1) or above 15 times the ideal one: for gas 1 of ISO 12213-2 from 12 bar at -130 degC,
-  22 bar at -110 degC and 380 bar at -90 degC up to 2800 bar (none from -80 degC up); for the
-  richer example gas of AGA Report No. 8 from about 1 bar at -130 degC to 360 bar at -50 degC
-  (none from -40 degC up); for CH4 90 / C2H6 10 from 9.6 bar at -130 degC; for ethane below
-  -60 degC above its vapour pressure and at -60 degC above 690 bar; for propane from 0.01 bar
-  at -130 degC, 8.7 bar at -10 degC and 46 bar at 0 degC up to 2800 bar; for pure hydrogen from about 1290 bar at -130 degC (denser than its liquid), 2545 bar at
-  100 degC, and, as the equation's hydrogen term grows with T^6, from 522 bar at 200 degC and
-  about 110 bar at 400 degC; and far beyond the range (gas 1 at 400 degC and 1e6 bar). Pure
-  methane has a usable root everywhere in the range. Solve mode 0
-  (`MeasCalcMethod` 1, `CalcMethod` 2, the second base state under `CalcMethod` 1 and
-  `Source.Aga8Mode0`) searches densities up to 40 mol/dm3 and fails above the ideal-gas pressure
-  there, 40 R T (998 bar at 300 K, 908 bar at 0 degC), while solve mode 1 (`MeasCalcMethod` 2,
-  `CalcMethod` 3, `Source.Aga8Mode1`) goes on (gas 1 at 300 K and 1000 bar: Z 1.90022). No
-  further temperature or pressure bound is applied.
+  calculator and the extended values) only where it is a state of a fluid: the pressure rises
+  with density (dP/dD above 0) and Cv is not below half its ideal-gas part nor below 1.5 R (a
+  monatomic gas's), and not above 5 times its ideal-gas part up to a reduced density K^3 D of 2,
+  15 times beyond. Otherwise the method fails (Z 1.0 with 0x400, and K, C, the densities and the
+  extended values follow). Below the mixture's critical temperature each isotherm of the equation
+  rises, falls (the two-phase loop) and then, from its low-temperature terms (down to T^-23, with
+  exp(-(K^3 D)^4), so that they act below K^3 D = 2 only), rises again near K^3 D = 1 before the
+  dense branch: roots there carry a Cv 5 to 1e9 times the ideal one; at the lowest temperatures the
+  same terms bend the gas branch to roots whose Cv is below half the ideal one or below 0 (the
+  example gas of AGA Report No. 8 at -130 degC and 1.1 bar: Z 1.0013, Cv 0.022 times the ideal).
+  Neither is any fluid's; every gas, liquid and supercritical root of the range clear of them has
+  a Cv 0.9 to 14 times the ideal one (the dense liquids beyond K^3 D = 2 the most: CO2 at 250 K
+  and 2800 bar). Where more than one root of an isotherm is a fluid's state, the stable phase is
+  taken: the root of lowest Gibbs energy at the state's p and T. Both solve modes and the
+  12-component calculator take the same root by this rule, and the extended values under
+  `CalcMethod` 3 are those of that root (the C2H6 78, C3H8 12, n-C4H10 6, n-C5H12 4 mol-% mixture
+  at 40 degC and 100 bar: Z 0.328230 in both modes). From 1.4 times the mixture's energy
+  parameter U on, and while hydrogen's high-temperature terms stay small (pure hydrogen up to
+  about 45 degC), an isotherm of the equation has a single root and each solve mode's own
+  iteration finds it; below, and where the iteration ends on no root, the roots up to K^3 D = 6
+  are sought along the isotherm. The equation gives no fluid's root, and the methods fail, for
+  gas 1 of ISO 12213-2 from 11.8 bar at -130 degC, 21 bar at -110 degC and 34 bar at -90 degC
+  up to 2800 bar (but for 34.7 to 37.1 bar at -90 degC; at -95 degC and 40 bar its roots have a
+  Cv 7.4 and 0.06 times the ideal one) and at -80 degC from 2113 bar (none from -70 degC up); for
+  the richer example gas of AGA Report No. 8 from 0.54 bar at -130 degC, 5.8 bar at -100 degC,
+  37 bar at -70 degC and 99 bar at -50 degC up to 2800 bar, but for a few bar on the dense branch
+  (6.4 to 7.1 bar at -130 degC) (none from -40 degC up); for CH4 90 / C2H6 10 from 9.2 bar at
+  -130 degC; for ethane below -60 degC above its vapour pressure and at -60 degC above 684 bar;
+  for propane from 0.01 bar at -130 degC, 8.7 bar at -10 degC and 45 bar at 0 degC up to
+  2800 bar; for pure hydrogen, as the equation's hydrogen terms grow with T^6 and T^13, from
+  389 bar at 200 degC and 105 bar at 400 degC; and far beyond the range (gas 1 at 400 degC and
+  1e6 bar). Pure methane has a fluid's root everywhere in the range, pure hydrogen up to 2800 bar
+  from -130 degC to 100 degC (at 300 K and 2800 bar Z 2.535978), CO2 at 250 K up to 2800 bar.
+  Both solve modes (mode 0: `MeasCalcMethod` 1, `CalcMethod` 2, the second base state under
+  `CalcMethod` 1 and `Source.Aga8Mode0`; mode 1: `MeasCalcMethod` 2, `CalcMethod` 3,
+  `Source.Aga8Mode1`) give the result at any pressure where the equation has one, mode 0 also
+  above the ideal-gas pressure at the upper end of its bracket, 40 mol/dm3 (40 R T: 908 bar at
+  0 degC; gas 1 at 0 degC and 925 bar: Z 1.874942 in both). No further temperature or pressure
+  bound is applied.
 - AGA NX-19 (`CalcMethod` 14, `MeasCalcMethod` 13) and NX-19 mod (16, 15) read the relative
   density `Source.Rhob.d_imp` converted from the set of `Source.RefCond` to set 5 (volume at
   0 degC and 1.01325 bar), as SGERG-88 does; NX-19 mod reads HsV at set 5 too. NX-19 and NX-19 on

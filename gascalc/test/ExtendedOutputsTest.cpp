@@ -221,27 +221,33 @@ TEST_F(ExtendedOutputsTest, NothingWithoutTheNode) {
 
 namespace {
 
-// The extended values are those of the root Zm reports: where DETAIL fails on Zm (gas 1 at 0 degC
-// and 925 bar is beyond solve mode 0's bracket) all three are marked under both forms; with solve
-// mode 1 at the same state (a result the cache must not serve from mode 0) they are that root's.
+// The extended values are those of the root Zm reports: where DETAIL fails on Zm (gas 1 at
+// -95 degC and 40 bar, where no root is a fluid's) all three are marked under both forms; gas 1 at
+// 0 degC and 925 bar, beyond solve mode 0's bracket, has the same root in both solve modes and the
+// values of that root.
 TEST_F(ExtendedOutputsTest, TheExtendedValuesAreThoseOfTheRootOfZm) {
     startGas1("Default");
-    setMeasuring(925.0, 0.0);
+    setMeasuring(40.0, -95.0);
     for (const int32_t calcMethod : {2, 3}) {
-        setMethods(calcMethod, 1);
-        cycle();
-        EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid);
-        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid)) << calcMethod;
+        for (const int32_t measCalcMethod : {1, 2}) {
+            setMethods(calcMethod, measCalcMethod);
+            cycle();
+            EXPECT_EQ(statusOf("MeasCond.Zm"), status::kInvalid);
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, status::kInvalid)) << calcMethod;
+        }
     }
     // Independent evaluation at the root D 21.7228 mol/dm3: w 1274.11 m/s, cp/cv 1.5312.
+    setMeasuring(925.0, 0.0);
     for (const int32_t calcMethod : {3, 2}) {
-        setMethods(calcMethod, 2);
-        cycle();
-        EXPECT_NEAR(value("MeasCond.Zm"), 1.87494, 5e-6);
-        EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
-        EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u)) << calcMethod;
-        EXPECT_NEAR(speedOfSound(), 1274.11, 0.02) << calcMethod;
-        EXPECT_NEAR(cpcv(), 1.5312, 1e-4) << calcMethod;
+        for (const int32_t measCalcMethod : {1, 2}) {
+            setMethods(calcMethod, measCalcMethod);
+            cycle();
+            EXPECT_NEAR(value("MeasCond.Zm"), 1.874942068, 2e-9);
+            EXPECT_EQ(statusOf("MeasCond.Zm"), 0u);
+            EXPECT_EQ(statuses(), std::vector<uint32_t>(3, 0u)) << calcMethod;
+            EXPECT_NEAR(speedOfSound(), 1274.11, 0.02) << calcMethod;
+            EXPECT_NEAR(cpcv(), 1.5312, 1e-4) << calcMethod;
+        }
     }
 }
 

@@ -183,13 +183,16 @@ TEST_F(Calculator12, FailedSolvesGiveOneAndTraceGivingUp) {
     host::setTraceLevel(7);
     Composition26 methane{};
     methane[0] = 100.0;
+    Composition26 ethane{};
+    ethane[3] = 100.0;
     struct Case {
         const Composition26 gas;
         double p, T;
     };
+    // Ethane at -120 degC and 50 bar: no root of the isotherm is a fluid's.
     for (const Case& c : {Case{methane, 0.0, 273.15}, Case{methane, -1.0, 273.15},
                           Case{methane, kNaN, 273.15}, Case{methane, 60.0, 0.0},
-                          Case{methane, 60.0, 150.0}, Case{Composition26{}, 60.0, 273.15}}) {
+                          Case{ethane, 50.0, 153.15}, Case{Composition26{}, 60.0, 273.15}}) {
         host::TraceCapture capture;
         calc->setComposition(c.gas.data());
         double Z = 0.5;

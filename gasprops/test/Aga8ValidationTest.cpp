@@ -94,15 +94,10 @@ TEST_F(Aga8ValidationTest, ExampleMixtureSpeedOfSoundAndIsentropicExponent) {
     EXPECT_GT(ratio, 1.0);
 }
 
-// Methane at 1200 bar and 300 K: 2.15338 in mode 1 (6 digits); mode 0 has no bracket there.
+// Methane at 1200 bar and 300 K: 2.15338 (6 digits) in both modes, also beyond mode 0's bracket.
 TEST_F(Aga8ValidationTest, MethaneAt1200Bar) {
     EXPECT_NEAR(SolveZ(PureMethane(), 1200.0, 300.0, kAga8SolveNewton), 2.15338, 5e-6);
-    Aga8State s{};
-    double z = 0.0;
-    EXPECT_EQ(Aga8ZDensity(s, 1200.0, 300.0, PureMethane().data(), &z, flags, 0,
-                           kAga8SolveBracketed, nullptr),
-              1);
-    EXPECT_EQ(z, 1.0);
+    EXPECT_NEAR(SolveZ(PureMethane(), 1200.0, 300.0, kAga8SolveBracketed), 2.15338, 5e-6);
 }
 
 // At 1e-6 bar both modes are valid with Z within 1e-8 of 1, also when the solve converges in its

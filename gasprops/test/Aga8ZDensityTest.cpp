@@ -313,16 +313,20 @@ TEST_F(Aga8ZDensityTest, PressureNotPositiveFailsInBothModes) {
     }
 }
 
-// Methane at 1200 bar and 300 K lies above 40 R T: no bracket in mode 0.
-TEST_F(Aga8ZDensityTest, BracketModeFailsAboveTheIdealPressureAt40MolPerLitre) {
-    EXPECT_EQ(Solve(PureMethane(), 1200.0, 300.0, kAga8SolveBracketed), 1);
-    EXPECT_EQ(z, 1.0);
+// Methane at 1200 bar and 300 K lies above 40 R T, beyond the bracket of mode 0: mode 0 gives the
+// root mode 1 gives (2.15338), and caches it.
+TEST_F(Aga8ZDensityTest, BracketModeSolvesAboveTheIdealPressureAt40MolPerLitre) {
+    EXPECT_EQ(Solve(PureMethane(), 1200.0, 300.0, kAga8SolveNewton), 0);
+    const double newton = z;
+    state = Aga8State{};
+    EXPECT_EQ(Solve(PureMethane(), 1200.0, 300.0, kAga8SolveBracketed), 0);
+    EXPECT_NEAR(z, newton, 1e-10 * newton);
+    EXPECT_NEAR(z, 2.15338, 5e-6);
     EXPECT_EQ(recalculated, 1);
-    // The failed result is cached like a valid one.
     recalculated = 0;
-    EXPECT_EQ(Solve(PureMethane(), 1200.0, 300.0, kAga8SolveBracketed), 1);
+    EXPECT_EQ(Solve(PureMethane(), 1200.0, 300.0, kAga8SolveBracketed), 0);
     EXPECT_EQ(recalculated, 0);
-    EXPECT_EQ(z, 1.0);
+    EXPECT_NEAR(z, newton, 1e-10 * newton);
 }
 
 TEST_F(Aga8ZDensityTest, NullOutputsAreAllowed) {

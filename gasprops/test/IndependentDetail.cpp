@@ -12,12 +12,6 @@ namespace {
 constexpr double kR = 8.31451;  // J/(mol K)
 constexpr int kN = 21;
 
-// The densest liquid of each component, mol/dm3: saturated liquid at its triple point (helium:
-// lambda point), as published, with 15 % for compression up to 280 MPa.
-constexpr double kLiquid[kN] = {28.15, 30.96, 26.80, 21.67, 16.63, 55.50, 29.12,
-                                38.20, 30.33, 40.82, 12.74, 12.65, 10.93, 10.57,
-                                8.83,  7.77,  6.69,  6.05,  5.41,  36.50, 35.47};
-
 struct Binary {
     double E = 1.0, U = 1.0, K = 1.0, G = 1.0;
 };
@@ -43,7 +37,7 @@ IndependentDetail::IndependentDetail(const std::array<double, 21>& composition) 
     for (int i = 0; i < kN; ++i) {
         x_[i] = composition[i] / sum;
     }
-    double K5 = 0.0, U5 = 0.0, volume = 0.0;
+    double K5 = 0.0, U5 = 0.0;
     double sumK = 0.0, sumU = 0.0, Q = 0.0;
     for (int i = 0; i < kN; ++i) {
         const Aga8DetailComponent& c = kAga8DetailComponents[i];
@@ -53,7 +47,6 @@ IndependentDetail::IndependentDetail(const std::array<double, 21>& composition) 
         G_ += x_[i] * c.G;
         Q += x_[i] * c.Q;
         F_ += x_[i] * x_[i] * c.F;
-        volume += x_[i] / kLiquid[i];
     }
     K5 = sumK * sumK;
     U5 = sumU * sumU;
@@ -71,7 +64,6 @@ IndependentDetail::IndependentDetail(const std::array<double, 21>& composition) 
     K3_ = std::pow(K5, 0.6);
     U_ = std::pow(U5, 0.2);
     Q2_ = Q * Q;
-    densest_ = 1.15 / volume;
     for (int n = 0; n < 18; ++n) {
         const Aga8DetailTerm& t = kAga8DetailTerms[n];
         double s = 0.0;
@@ -183,9 +175,12 @@ IndependentDetail::Root IndependentDetail::evaluate(double T, double D) const {
     const double Cp = r.Cv + T * (dPdT / D) * (dPdT / D) / r.dPdD;
     r.CpCv = Cp / r.Cv;
     r.W2 = 1000.0 * r.CpCv * r.dPdD / M_;
-    const double wMax = 3000.0 * std::sqrt(T > 673.15 ? T / 673.15 : 1.0);
-    r.stable = r.dPdD > 0.0 && r.Cv > 0.0 && r.Cv <= 15.0 * r.idealCv && r.CpCv >= 1.0 &&
-               r.W2 > 0.0 && r.W2 <= wMax * wMax && D <= densest_;
+    r.gibbs = alpha(T, D) + r.Z - std::log(r.Z);
+    // A fluid's Cv: not below half its ideal part nor below a monatomic gas's, and at most 5 times
+    // the ideal part up to the reduced density 2, 15 times beyond.
+    const double highest = K3_ * D <= 2.0 ? 5.0 : 15.0;
+    r.stable =
+        r.dPdD > 0.0 && r.Cv >= 0.5 * r.idealCv && r.Cv >= 1.5 * kR && r.Cv <= highest * r.idealCv;
     return r;
 }
 
@@ -222,6 +217,17 @@ std::vector<IndependentDetail::Root> IndependentDetail::roots(double p, double T
         }
         a = b;
         fa = fb;
+    }
+    return found;
+}
+
+bool IndependentDetail::stablePhase(double p, double T, Root& root) const {
+    bool found = false;
+    for (const Root& r : stableRoots(p, T)) {
+        if (!found || r.gibbs < root.gibbs) {
+            root = r;
+            found = true;
+        }
     }
     return found;
 }

@@ -22,8 +22,9 @@ class IndependentDetail {
         double Cv;    // J/(mol K)
         double idealCv;
         double CpCv;
-        double W2;    // m2/s2
-        bool stable;  // by the test's own reading of a stable fluid state
+        double W2;     // m2/s2
+        double gibbs;  // molar Gibbs energy over RT, up to a constant of p and T
+        bool stable;   // by the test's own reading of a fluid's state
     };
 
     double Z(double T, double D) const;
@@ -33,8 +34,11 @@ class IndependentDetail {
     std::vector<Root> roots(double p, double T) const;
     // The stable ones only.
     std::vector<Root> stableRoots(double p, double T) const;
+    // The stable phase: of the stable roots, the one of lowest Gibbs energy; false when none.
+    bool stablePhase(double p, double T, Root& root) const;
     double molarMass() const { return M_; }
-    double densestLiquid() const { return densest_; }
+    double energyParameter() const { return U_; }  // mixture U, K
+    double sizeCubed() const { return K3_; }       // mixture K^3, (dm3/mol)
 
   private:
     double secondVirial(double T) const;  // B, dm3/mol
@@ -55,5 +59,4 @@ class IndependentDetail {
     double Q2_ = 0.0;
     double F_ = 0.0;
     double S_[18] = {};  // a_n-free second-virial sums: sum x_i x_j E_ij^u (K_i K_j)^1.5 B*_nij
-    double densest_ = 0.0;
 };
