@@ -17,10 +17,9 @@ constexpr int kLevelCount = 6;
 // Initial values of the group's outputs: a cycle that writes them replaces these.
 constexpr int kUnwrittenLevel = 42;
 constexpr double kUnwrittenOut = -1.0;
-// The substitute of line 1 and the LOP fields of level 1 and of the substitute (level 7).
+// The substitute of line 1 and the LOP field of level 2.
 constexpr double kSubstitute1 = 99.0;
-constexpr uint32_t kLop1 = 0x1000000;
-constexpr uint32_t kLop7 = 0x7000000;
+constexpr uint32_t kLop2 = 0x2000000;
 
 nlohmann::json valueNode(int index, const std::string& name, const char* kind,
                          const nlohmann::json& value) {
@@ -116,7 +115,7 @@ class PPGroupPlacementTest : public CalcFixture {
     }
 };
 
-TEST_F(PPGroupPlacementTest, InitInOneLineKeepsTheLevelAndThatLineGoesOutOnItsSubstitute) {
+TEST_F(PPGroupPlacementTest, InitInOneLineMovesTheGroupToTheNextLevel) {
     for (const char* taste : {"Default", "BM1"}) {
         SCOPED_TRACE(taste);
         ForgetCalorantRun();
@@ -128,21 +127,21 @@ TEST_F(PPGroupPlacementTest, InitInOneLineKeepsTheLevelAndThatLineGoesOutOnItsSu
         EXPECT_EQ(tree().integerValue("PPGroups.G.Level"), 1);
         EXPECT_EQ(value("MeasCond.p"), 11.0);
         EXPECT_EQ(statusOf("MeasCond.p"), 0u);
-        // Line 1's level 1 at INIT: good in every line and not INIT in all of them, so kept.
+        // Line 1's level 1 at INIT: not good in every line, so both lines go on to level 2.
         setInput("PPGroups.G.Src.L1_1", 11.0, 0x2);
         for (int32_t policy : {1, 2, 3}) {
             SCOPED_TRACE(policy);
             setPolicy(policy);
             cycle();
-            EXPECT_EQ(tree().integerValue("PPGroups.G.Level"), 1);
+            EXPECT_EQ(tree().integerValue("PPGroups.G.Level"), 2);
             EXPECT_FALSE(tree().boolValue("PPGroups.G.SubstUsed"));
-            EXPECT_FALSE(tree().boolValue("PPGroups.G.ALev1"));
-            EXPECT_EQ(value("PPGroups.G.Lines.Line_1.Out"), kSubstitute1);
-            EXPECT_EQ(statusOf("PPGroups.G.Lines.Line_1.Out"), kLop7);
-            EXPECT_EQ(value("PPGroups.G.Lines.Line_2.Out"), 21.0);
-            EXPECT_EQ(statusOf("PPGroups.G.Lines.Line_2.Out"), kLop1);
-            // The substitute reaches the calculation as a good pressure.
-            EXPECT_EQ(value("MeasCond.p"), kSubstitute1);
+            EXPECT_EQ(tree().boolValue("PPGroups.G.ALev1"), policy == 2);
+            EXPECT_EQ(tree().boolValue("PPGroups.G.WLev1"), policy != 2);
+            EXPECT_EQ(value("PPGroups.G.Lines.Line_1.Out"), 12.0);
+            EXPECT_EQ(statusOf("PPGroups.G.Lines.Line_1.Out"), kLop2);
+            EXPECT_EQ(value("PPGroups.G.Lines.Line_2.Out"), 22.0);
+            EXPECT_EQ(statusOf("PPGroups.G.Lines.Line_2.Out"), kLop2);
+            EXPECT_EQ(value("MeasCond.p"), 12.0);
             EXPECT_EQ(statusOf("MeasCond.p"), 0u);
         }
     }

@@ -227,6 +227,7 @@ void PPGroup::updateLines() {
     initInAll_ = kAllLevelsMask;
     limitInAny_ = 0;
     warningInAny_ = 0;
+    uint32_t initInAny = 0;
     for (const auto& line : lines_) {
         line->updateLevels();
         if (line->inUseMask() == 0) {
@@ -235,9 +236,15 @@ void PPGroup::updateLines() {
         goodInAll_ &= line->goodMask();
         availableInAll_ &= line->availableMask();
         initInAll_ &= line->initMask();
+        initInAny |= line->initMask();
         limitInAny_ |= line->limitMask();
         warningInAny_ |= line->warningMask();
     }
+    // A level at INIT counts as good so that one at INIT in every line (a start-up) is passed
+    // over without a fault, as a line of its own passes it over. A level at INIT in some lines
+    // only is not good in every line: those lines have no value of it to give, so the group
+    // neither chooses it nor reports it as good.
+    goodInAll_ &= ~(initInAny & ~initInAll_);
     TARVO_TRACE(kTraceSelector, kTraceLevelPass,
                 TraceFormat(kTraceArgText16, kTraceArgText, kTraceArgText, kTraceArgText,
                             kTraceArgText, kTraceArgText),

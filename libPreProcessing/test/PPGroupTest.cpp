@@ -260,18 +260,6 @@ TEST_F(GroupOfLines, ChoosesTheLowestLevelGoodInEveryLine) {
     EXPECT_FALSE(tree.flag(kNode + ".SubstUsed"));
 }
 
-TEST_F(GroupOfLines, InitInOneLineOnlyKeepsTheLevelButThatLineFallsBack) {
-    tree.setParameter(kLines + "Line_1.Subst", 1.25);
-    ASSERT_EQ(0, tree.refresh());
-    setSources("G1A", {kINIT, kOK, kOK});
-    setSources("G1B", {kOK, kOK, kOK});
-    ASSERT_EQ(0, tree.pass());
-    EXPECT_EQ(1u, tree.group(kGroup).selectedLevel());
-    EXPECT_EQ(7u, outputLop("Line_1"));
-    EXPECT_EQ(1.25, tree.value(kLines + "Line_1.Out"));
-    EXPECT_EQ(1u, outputLop("Line_2"));
-}
-
 TEST_F(GroupOfLines, InitInEveryLineIsNotChosen) {
     setSources("G1A", {kINIT, kOK, kOK});
     setSources("G1B", {kINIT, kOK, kOK});
@@ -302,6 +290,113 @@ TEST_F(GroupOfLines, ALineWithoutAnyValueMakesTheLevelInUse0) {
     EXPECT_EQ(kStatusOOO, tree.status(kLines + "Line_3.Out"));
     EXPECT_EQ(1u, outputLop("Line_1"));
 }
+
+// Per policy 1, 2, 3.
+using PerPolicy = std::array<uint32_t, 3>;
+
+struct InitChoiceCase {
+    const char* title;
+    std::array<uint32_t, 3> line1;  // statuses of Line_1's levels 1..3 (each reads its number)
+    std::array<uint32_t, 3> line2;  // the same for Line_2
+    uint32_t selectorWord;          // 0: no selector in use
+    uint32_t expectedLevel;
+    PerPolicy expectedFlags1;  // Line_1's output status besides LOP
+    PerPolicy expectedFlags2;
+    PerPolicy expectedAlarm;  // ALev1..3
+    PerPolicy expectedWarning;
+};
+
+// Names the case in test output.
+void PrintTo(const InitChoiceCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class GroupInitChoice : public GroupOfLines,
+                        public ::testing::WithParamInterface<InitChoiceCase> {};
+
+// The group chooses as a line of its own does: the lowest level good in every line, a level at
+// INIT or OOS in any line counting as not good. A level at INIT in every line (a start-up) is
+// passed over without a fault. Every line uses the chosen level, or its substitute when none is.
+TEST_P(GroupInitChoice, ALevelAtInitInAnyLineIsNotChosen) {
+    const InitChoiceCase& c = GetParam();
+    tree.setParameter(kLines + "Line_1.Subst", 1.25);
+    tree.setParameter(kLines + "Line_2.Subst", 2.25);
+    tree.host().setInUse(kNode + ".Selector", c.selectorWord != 0);
+    tree.host().setUnsigned(kNode + ".Selector", c.selectorWord);
+    for (int32_t policy = 1; policy <= 3; ++policy) {
+        SCOPED_TRACE("policy " + std::to_string(policy));
+        tree.setInteger(kNode + ".Policy", policy);
+        ASSERT_EQ(0, tree.refresh());
+        setSources("G1A", c.line1);
+        setSources("G1B", c.line2);
+        ASSERT_EQ(0, tree.pass());
+        const uint32_t level = c.expectedLevel;
+        const size_t p = static_cast<size_t>(policy - 1);
+        EXPECT_EQ(static_cast<int32_t>(level), tree.integer(kNode + ".Level"));
+        EXPECT_EQ(level == 7, tree.flag(kNode + ".SubstUsed"));
+        EXPECT_EQ(level == 7 ? 1.25 : level, tree.value(kLines + "Line_1.Out"));
+        EXPECT_EQ(level == 7 ? 2.25 : level, tree.value(kLines + "Line_2.Out"));
+        EXPECT_EQ(withLop(c.expectedFlags1[p], level), tree.status(kLines + "Line_1.Out"));
+        EXPECT_EQ(withLop(c.expectedFlags2[p], level), tree.status(kLines + "Line_2.Out"));
+        EXPECT_EQ(c.expectedAlarm[p], tree.rowMask(kNode, "ALev"));
+        EXPECT_EQ(c.expectedWarning[p], tree.rowMask(kNode, "WLev"));
+    }
+}
+
+constexpr uint32_t kOOS = kStatusOOS;
+
+// A level not good in every line is a failed level in the rows: an alarm under policy 2, and
+// under policy 1 while no level is chosen; a warning under policy 3, and under policy 1 while a
+// level is chosen.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupInitChoice,
+    ::testing::Values(
+        //             title, Line_1 levels, Line_2 levels, selector, level,
+        //             Line_1 flags, Line_2 flags, ALev, WLev (policies 1, 2, 3)
+        InitChoiceCase{"INIT at level 1 in one line: level 2",
+                       {kINIT, kOK, kOK}, {kOK, kOK, kOK}, 0, 2,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x1, 0}, {0x1, 0, 0x1}},
+        InitChoiceCase{"INIT at level 1 in the other line: level 2",
+                       {kOK, kOK, kOK}, {kINIT, kOK, kOK}, 0, 2,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x1, 0}, {0x1, 0, 0x1}},
+        InitChoiceCase{"OOS at level 1 in one line: level 2",
+                       {kOK, kOK, kOK}, {kOOS, kOK, kOK}, 0, 2,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x1, 0}, {0x1, 0, 0x1}},
+        InitChoiceCase{"INIT in one line and OOS in the other at level 1: level 2",
+                       {kINIT, kOK, kOK}, {kOOS, kOK, kOK}, 0, 2,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x1, 0}, {0x1, 0, 0x1}},
+        InitChoiceCase{"INIT at level 1 in every line: passed over without a fault",
+                       {kINIT, kOK, kOK}, {kINIT, kOK, kOK}, 0, 2,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        InitChoiceCase{"level 1 OOC in one line, level 2 INIT in the other: level 3",
+                       {kOOC, kOK, kOK}, {kOK, kINIT, kOK}, 0, 3,
+                       {0, kOOC, 0}, {0, 0, 0}, {0, 0x3, 0}, {0x3, 0, 0x3}},
+        InitChoiceCase{"INIT at level 1 in every line, at level 2 in one: level 3",
+                       {kINIT, kINIT, kOK}, {kINIT, kOK, kOK}, 0, 3,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x2, 0}, {0x2, 0, 0x2}},
+        InitChoiceCase{"INIT at level 3 in one line: level 1",
+                       {kOK, kOK, kINIT}, {kOK, kOK, kOK}, 0, 1,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x4, 0}, {0x4, 0, 0x4}},
+        InitChoiceCase{"every level of one line at INIT: the substitutes, no fault bit",
+                       {kINIT, kINIT, kINIT}, {kOK, kOK, kOK}, 0, 7,
+                       {0, 0, 0}, {0, 0, 0}, {0x7, 0x7, 0}, {0, 0, 0x7}},
+        InitChoiceCase{"INIT at level 1 and OOC above in one line: the substitutes, OOC in it",
+                       {kINIT, kOOC, kOOC}, {kOK, kOK, kOK}, 0, 7,
+                       {kOOC, kOOC, 0}, {0, 0, 0}, {0x7, 0x7, 0}, {0, 0, 0x7}},
+        InitChoiceCase{"INIT in one line, OOC in the other, at every level: the substitutes",
+                       {kINIT, kINIT, kINIT}, {kOOC, kOOC, kOOC}, 0, 7,
+                       {0, 0, 0}, {kOOC, kOOC, 0}, {0x7, 0x7, 0}, {0, 0, 0x7}},
+        InitChoiceCase{"every level at INIT in every line (a start-up): the substitutes",
+                       {kINIT, kINIT, kINIT}, {kINIT, kINIT, kINIT}, 0, 7,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        InitChoiceCase{"selector on level 1, INIT there in one line: the substitutes",
+                       {kINIT, kOK, kOK}, {kOK, kOK, kOK}, 0x1, 7,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x1, 0}, {0x1, 0, 0x1}},
+        InitChoiceCase{"selector on level 2, INIT at level 1 in one line: level 2",
+                       {kINIT, kOK, kOK}, {kOK, kOK, kOK}, 0x2, 2,
+                       {0, 0, 0}, {0, 0, 0}, {0, 0x1, 0}, {0x1, 0, 0x1}}));
+// clang-format on
 
 struct RowCase {
     const char* title;
