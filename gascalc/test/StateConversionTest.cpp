@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -528,104 +530,117 @@ TEST_F(SecondBaseStateTest, SecondStateAirNotEvaluatedMarksWhatRestsOnIt) {
                     kDAndWobbeInvalid, 1e-12);
 }
 
-// A product or a conversion of finite imports that goes past the largest number is no valid
-// result: it goes out as 0.0 marked not valid, while the finite import itself stays good.
-TEST_F(StateConversionTest, ResultsThatOverflowGoOutAsZeroMarkedNotValid) {
-    constexpr double kLargest = std::numeric_limits<double>::max();
-    struct Case {
-        const char* title;
-        std::vector<std::pair<const char*, double>> imports;
-        uint32_t sourceSet;         // Source.RefCond (Base1.RefCond stays 1)
-        double secondStateCelsius;  // NaN: no second base state
-        std::vector<const char*> overflowed;
-        std::vector<const char*> good;
-    };
-    const double none = std::nan("");
-    const Case cases[] = {
-        {"base density 1e308 times C",
-         {{"Source.Rhob.rhob_imp", 1e308}},
-         1,
-         none,
-         {"MeasCond.rhom"},
-         {"Base1.rhob", "Base1.C"}},
-        {"relative density times the air density",
-         {{"Source.Rhob.d_imp", kLargest}},
-         1,
-         none,
-         {"Source.Rhob.rhob_from_d"},
-         {"Base1.d"}},
-        {"base density from 15 degC to 0 degC",
-         {{"Source.Rhob.rhob_imp", kLargest}},
-         3,
-         none,
-         {"Base1.rhob", "MeasCond.rhom"},
-         {"Base1.C"}},
-        {"calorific value from 15 degC to 0 degC",
-         {{"Source.HVHM.HsV_imp", kLargest}},
-         3,
-         none,
-         {"Base1.HsV"},
-         {"Base1.C"}},
-        {"inferior Wobbe index formed from HiV x Ws / HsV",
-         {{"Source.HVHM.HsV_imp", 1.0},
-          {"Source.HVHM.HiV_imp", 1e200},
-          {"Source.HVHM.Ws_imp", 1e200}},
-         3,
-         none,
-         {"Base1.Wi"},
-         {"Base1.HiV", "Base1.Ws"}},
-        {"second base state at -20 degC scales by C1 / C2 above 1",
-         {{"Source.Rhob.rhob_imp", 1.7e308}, {"Source.HVHM.HsV_imp", 1.7e308}},
-         1,
-         -20.0,
-         {"OptionalBaseOutput.On.rhob", "OptionalBaseOutput.On.HsV"},
-         {"Base1.HsV", "OptionalBaseOutput.On.C"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        startGas1();
-        changeCode("Source.RefCond", c.sourceSet);
-        if (!std::isnan(c.secondStateCelsius)) {
-            bindOptionalBase(c.secondStateCelsius, 1.01325);
-        }
-        for (const auto& [path, imported] : c.imports) {
-            setInput(path, imported);
-        }
-        cycle();
-        for (const char* path : c.overflowed) {
-            EXPECT_EQ(value(path), 0.0) << path;
-            EXPECT_NE(statusOf(path) & status::kInvalid, 0u) << path;
-        }
-        for (const char* path : c.good) {
-            EXPECT_TRUE(std::isfinite(value(path))) << path;
-            EXPECT_EQ(statusOf(path), 0u) << path;
-        }
+// A product or a conversion of finite imports that goes past the largest number.
+struct OverflowCase {
+    const char* title;
+    std::vector<std::pair<const char*, double>> imports;
+    uint32_t sourceSet;         // Source.RefCond (Base1.RefCond stays 1)
+    double secondStateCelsius;  // NaN: no second base state
+    std::vector<const char*> overflowed;
+    std::vector<const char*> good;
+};
+
+// Names the case in test output.
+void PrintTo(const OverflowCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class OverflowTest : public StateConversionTest,
+                     public ::testing::WithParamInterface<OverflowCase> {};
+
+// Such a result is no valid result: it goes out as 0.0 marked not valid, while the finite import
+// itself stays good.
+TEST_P(OverflowTest, ResultsThatOverflowGoOutAsZeroMarkedNotValid) {
+    const OverflowCase& c = GetParam();
+    startGas1();
+    changeCode("Source.RefCond", c.sourceSet);
+    if (!std::isnan(c.secondStateCelsius)) {
+        bindOptionalBase(c.secondStateCelsius, 1.01325);
+    }
+    for (const auto& [path, imported] : c.imports) {
+        setInput(path, imported);
+    }
+    cycle();
+    for (const char* path : c.overflowed) {
+        EXPECT_EQ(value(path), 0.0) << path;
+        EXPECT_NE(statusOf(path) & status::kInvalid, 0u) << path;
+    }
+    for (const char* path : c.good) {
+        EXPECT_TRUE(std::isfinite(value(path))) << path;
+        EXPECT_EQ(statusOf(path), 0u) << path;
     }
 }
 
+constexpr double kLargest = std::numeric_limits<double>::max();
+const double kNoSecondState = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Imports, OverflowTest,
+    ::testing::Values(OverflowCase{"base density 1e308 times C",
+                                   {{"Source.Rhob.rhob_imp", 1e308}},
+                                   1,
+                                   kNoSecondState,
+                                   {"MeasCond.rhom"},
+                                   {"Base1.rhob", "Base1.C"}},
+                      OverflowCase{"relative density times the air density",
+                                   {{"Source.Rhob.d_imp", kLargest}},
+                                   1,
+                                   kNoSecondState,
+                                   {"Source.Rhob.rhob_from_d"},
+                                   {"Base1.d"}},
+                      OverflowCase{"base density from 15 degC to 0 degC",
+                                   {{"Source.Rhob.rhob_imp", kLargest}},
+                                   3,
+                                   kNoSecondState,
+                                   {"Base1.rhob", "MeasCond.rhom"},
+                                   {"Base1.C"}},
+                      OverflowCase{"calorific value from 15 degC to 0 degC",
+                                   {{"Source.HVHM.HsV_imp", kLargest}},
+                                   3,
+                                   kNoSecondState,
+                                   {"Base1.HsV"},
+                                   {"Base1.C"}},
+                      OverflowCase{"inferior Wobbe index formed from HiV x Ws / HsV",
+                                   {{"Source.HVHM.HsV_imp", 1.0},
+                                    {"Source.HVHM.HiV_imp", 1e200},
+                                    {"Source.HVHM.Ws_imp", 1e200}},
+                                   3,
+                                   kNoSecondState,
+                                   {"Base1.Wi"},
+                                   {"Base1.HiV", "Base1.Ws"}},
+                      OverflowCase{
+                          "second base state at -20 degC scales by C1 / C2 above 1",
+                          {{"Source.Rhob.rhob_imp", 1.7e308}, {"Source.HVHM.HsV_imp", 1.7e308}},
+                          1,
+                          -20.0,
+                          {"OptionalBaseOutput.On.rhob", "OptionalBaseOutput.On.HsV"},
+                          {"Base1.HsV", "OptionalBaseOutput.On.C"}}));
+
 // The methods read the imports converted to their own set (5): one that overflows there is
 // marked not valid like an import that is no number, and so is the Z of a method that reads it.
-TEST_F(StateConversionTest, AMethodReadsNoOverflowedImportAsGood) {
-    const ImportedValueRecords& imported = calcBlock.imported;
-    const struct {
-        const char* import;
-        const double* atMethodSet;
-        const uint32_t* statusAtMethodSet;
-    } cases[] = {{"Source.HVHM.HsV_imp", &imported.heatingAtMethodReference.value[0],
-                  &imported.heatingAtMethodReference.status[0]},
-                 {"Source.Rhob.rhob_imp", &imported.densityAtMethodReference.value[kRefBaseDensity],
-                  &imported.densityAtMethodReference.status[kRefBaseDensity]}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.import);
-        startGas1();
-        setMethods(4, 3);  // SGERG-88
-        changeCode("Source.RefCond", 3);
-        setInput(c.import, std::numeric_limits<double>::max());
-        cycle();
-        EXPECT_EQ(*c.atMethodSet, 0.0);
-        EXPECT_NE(*c.statusAtMethodSet & status::kInvalid, 0u);
-        EXPECT_NE(statusOf("MeasCond.Zm") & status::kInvalid, 0u);
-    }
+class MethodInputOverflowTest : public StateConversionTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MethodInputOverflowTest, AMethodReadsNoOverflowedImportAsGood) {
+    const std::string import = GetParam();
+    ImportedValueRecords& imported = calcBlock.imported;
+    const bool heating = import == "Source.HVHM.HsV_imp";
+    startGas1();
+    setMethods(4, 3);  // SGERG-88
+    changeCode("Source.RefCond", 3);
+    setInput(import, kLargest);
+    cycle();
+    const double atMethodSet = heating ? imported.heatingAtMethodReference.value[0]
+                                       : imported.densityAtMethodReference.value[kRefBaseDensity];
+    const uint32_t statusAtMethodSet =
+        heating ? imported.heatingAtMethodReference.status[0]
+                : imported.densityAtMethodReference.status[kRefBaseDensity];
+    EXPECT_EQ(atMethodSet, 0.0);
+    EXPECT_NE(statusAtMethodSet & status::kInvalid, 0u);
+    EXPECT_NE(statusOf("MeasCond.Zm") & status::kInvalid, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Imports, MethodInputOverflowTest,
+                         ::testing::Values("Source.HVHM.HsV_imp", "Source.Rhob.rhob_imp"));
 
 }  // namespace

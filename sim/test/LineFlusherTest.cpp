@@ -388,26 +388,63 @@ TEST(LineFlusherTest, AtTheReportsEndTheBulkGoesInWritesOfAboutSixtyFourKib) {
     EXPECT_LE(largest, LineFlusher::kBulkWaiting + block.size() + 1);
 }
 
+// A stream buffer that takes everything at once and keeps when each write began and ended.
+class WriteTimes : public std::streambuf {
+  public:
+    // The times between the end of each write and the start of the next.
+    std::vector<steady_clock::duration> idleGaps() const {
+        const std::lock_guard<std::mutex> lock(myMutex);
+        std::vector<steady_clock::duration> gaps;
+        for (size_t i = 1; i < myStarts.size(); ++i) {
+            gaps.push_back(myStarts[i] - myEnds[i - 1]);
+        }
+        return gaps;
+    }
+    size_t bytes() const {
+        const std::lock_guard<std::mutex> lock(myMutex);
+        return myBytes;
+    }
+
+  protected:
+    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override {
+        const std::lock_guard<std::mutex> lock(myMutex);
+        myStarts.push_back(steady_clock::now());
+        myBytes += static_cast<size_t>(count);
+        myEnds.push_back(steady_clock::now());
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        return xsputn(nullptr, 1) == 1 ? c : traits_type::eof();
+    }
+
+  private:
+    mutable std::mutex myMutex;
+    std::vector<steady_clock::time_point> myStarts;
+    std::vector<steady_clock::time_point> myEnds;
+    size_t myBytes = 0;
+};
+
 // A caller waiting for room, or for the end in drain(), has the task write at once: bulk output
-// does not wait the line delay after each write.
+// does not wait the line delay after each write (else each write but the first follows the one
+// before by the delay, here almost all of it spent idle).
 TEST(LineFlusherTest, ACallerWaitingForTheTaskHasItWriteWithoutTheDelay) {
-    const std::string block(64 * 1024 - 1, 'x');
-    const size_t blocks = 32 * 16;  // 32 MiB, at least 31 writes of 1 MiB
-    steady_clock::duration shortest = steady_clock::duration::max();
-    for (int i = 0; i < 3; ++i) {
-        WriteRecorder buffer;
-        std::ostream out(&buffer);
+    const std::string line = std::string(64 * 1024 - 1, 'x') + "\n";
+    const size_t lines = 32 * 16;  // 32 MiB, at least 31 writes of 1 MiB
+    WriteTimes buffer;
+    std::ostream out(&buffer);
+    {
         LineFlusher flusher(out);
-        const steady_clock::time_point start = steady_clock::now();
-        for (size_t b = 0; b < blocks; ++b) {
-            flusher.write(block + "\n");
+        for (size_t i = 0; i < lines; ++i) {
+            flusher.write(line);
         }
         flusher.drain();
-        shortest = std::min(shortest, steady_clock::now() - start);
-        ASSERT_EQ(buffer.written().size(), blocks * (block.size() + 1));
     }
-    // With the delay after each write it takes 31 delays, over 600 ms.
-    EXPECT_LT(shortest, 15 * kPromisedDelay) << "the task waits the delay between writes";
+    ASSERT_EQ(buffer.bytes(), lines * line.size());
+    std::vector<steady_clock::duration> gaps = buffer.idleGaps();
+    ASSERT_GE(gaps.size(), 30u);
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], kPromisedDelay / 2)
+        << "the task waits the delay between writes";
 }
 
 }  // namespace
