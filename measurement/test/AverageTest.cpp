@@ -592,8 +592,8 @@ TEST_F(AverageTest, FlowInputFailuresAfterStartUp) {
     const std::vector<Step> steps = {
         {"bad flow during start-up", 0x4, 0, false, true, 10.0},
         {"bad flow after start-up", 0x4, 0, true, true, 15.0},
-        {"bad zero-flow input: value not counted", 0, 0x2, true, true, 15.0},
-        {"good again", 0, 0, false, true, 70.0 / 3.0},
+        {"bad zero-flow input: the flow decides, the value counts", 0, 0x2, true, true, 20.0},
+        {"good again", 0, 0, false, true, 25.0},
     };
     double value = 10.0;
     for (const Step& s : steps) {
