@@ -141,10 +141,11 @@ void Average<Alarm>::process(const Input& input, const PeriodEnds& ends, bool* a
     myStartUp.advance();
     const bool reporting = !myStartUp.isPending();
     bool countable = true;
+    // A zero-flow signal that is not usable says nothing: the flow alone decides how the
+    // sample counts.
     bool zeroFlow = false;
     if (FbDo_IsInUse(myNodes.zeroFlow) != 0) {
         if (!isUsable(node_io::status(myNodes.zeroFlow))) {
-            countable = false;
             *generalInputFailure = *generalInputFailure || reporting;
         } else {
             zeroFlow = node_io::readBool(myNodes.zeroFlow);
