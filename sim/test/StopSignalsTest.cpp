@@ -467,7 +467,11 @@ class StopSignalsTest : public ::testing::Test {
     // Waits for `run` to end and checks that it ended by `signal` with one stop line on stderr
     // (given in `stop`), no sanitizer's report, and its work and scratch folders removed.
     void expectStoppedCleanly(RunningProgram& run, int signal, std::string* stop) {
-        const int status = run.finish();
+        expectEndedCleanly(run, run.finish(), signal, stop);
+    }
+
+    // The same checks on a run that has ended with the wait status `status`.
+    void expectEndedCleanly(RunningProgram& run, int status, int signal, std::string* stop) {
         ASSERT_NE(status, -1) << "still running";
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
         EXPECT_EQ(WTERMSIG(status), signal);
@@ -698,16 +702,13 @@ TEST_F(StopSignalsTest, ASlowReaderStoppedAfterTheLastStepGetsTheWholeReport) {
     ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
     const int status = run.finishSlowly(4096, every, kPatience);
     const auto reading = std::chrono::steady_clock::now() - signalled;
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(linesWith(run.errors(), "stopped by").size(), 1u) << run.errors();
-    EXPECT_NE(run.errors().find("cycles.json: stopped by SIGINT at the end"), std::string::npos)
-        << run.errors();
+    std::string stop;
+    ASSERT_NO_FATAL_FAILURE(expectEndedCleanly(run, status, SIGINT, &stop));
+    EXPECT_NE(stop.find("cycles.json: stopped by SIGINT at the end"), std::string::npos) << stop;
     EXPECT_EQ(linesWith(run.out(), comment).size(), static_cast<size_t>(steps));
     EXPECT_EQ(linesWith(run.out(), "run: 1 life, 8000 of 8000 steps").size(), 1u)
         << run.out().substr(run.out().size() - std::min<size_t>(run.out().size(), 2000));
     EXPECT_GT(reading, std::chrono::seconds(2)) << "the reader was not slow enough to show it";
-    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
 }
 
 // A signal after the last step while the reader takes nothing (a pager left at a page): the rest
@@ -725,14 +726,11 @@ TEST_F(StopSignalsTest, AReaderThatTakesNothingAfterTheLastStepIsGivenUpAfterTwo
     ASSERT_EQ(::kill(run.pid(), SIGINT), 0);
     const int status = run.finishUnread(std::chrono::seconds(60));
     const auto ending = std::chrono::steady_clock::now() - signalled;
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << "\n" << run.errors();
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(linesWith(run.errors(), "stopped by").size(), 1u) << run.errors();
-    EXPECT_NE(run.errors().find("cycles.json: stopped by SIGINT at the end"), std::string::npos)
-        << run.errors();
+    std::string stop;
+    ASSERT_NO_FATAL_FAILURE(expectEndedCleanly(run, status, SIGINT, &stop));
+    EXPECT_NE(stop.find("cycles.json: stopped by SIGINT at the end"), std::string::npos) << stop;
     EXPECT_GE(ending, std::chrono::milliseconds(1900)) << "gave up before 2 s";
     EXPECT_LT(ending, std::chrono::seconds(30));
-    EXPECT_EQ(scratch.temporariesLeft(), 0u) << "the work and scratch folders are gone";
 }
 
 // A signal in the middle of a run whose reader falls behind it (the reader pauses, then takes a
