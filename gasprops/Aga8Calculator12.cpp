@@ -148,6 +148,31 @@ constexpr TermConstants MakeTermConstants() {
 
 constexpr TermConstants kTermConstants = MakeTermConstants();
 
+// The terms listed by their density exponent b_n, each exponent's in ascending n: those of b are
+// terms[end[b - 1]] to terms[end[b] - 1] (from 0 for b = 0).
+struct TermsByDensityPower {
+    int terms[kTerms];
+    int end[Aga8Calculator12::kDensityPowers];
+};
+
+constexpr TermsByDensityPower MakeTermsByDensityPower() {
+    TermsByDensityPower list{};
+    int count = 0;
+    for (int b = 0; b < Aga8Calculator12::kDensityPowers; ++b) {
+        for (int n = 0; n < kTerms; ++n) {
+            if (kAga8DetailTerms[n].b == b) {
+                list.terms[count++] = n;
+            }
+        }
+        list.end[b] = count;
+    }
+    return list;
+}
+
+constexpr TermsByDensityPower kTermsByDensityPower = MakeTermsByDensityPower();
+static_assert(kTermsByDensityPower.end[Aga8Calculator12::kDensityPowers - 1] == kTerms,
+              "every term has a density exponent of 0 to 9");
+
 // x^u_n for every term from the half powers of x: (sqrt x)^(2u) or (1/sqrt x)^(-2u).
 void TermPowers(double x, double (&powers)[kTerms]) {
     double up[kAga8HalfPowers];
@@ -204,7 +229,11 @@ Aga8Calculator12::Aga8Calculator12() noexcept
       zMinusOne(0.0),
       cachedTemperature(std::numeric_limits<double>::quiet_NaN()),
       inverseTemperaturePower{},
-      heatCapacityWeight{} {
+      residualCvWeight{},
+      idealCvFloor(0.0),
+      componentIdealCvFloor{},
+      boundTemperature(std::numeric_limits<double>::quiet_NaN()),
+      residualCvBound{} {
     // Not a number differs from every fraction: the first load always counts as a change.
     for (double& f : lastFractions) {
         f = std::numeric_limits<double>::quiet_NaN();
@@ -223,6 +252,12 @@ Aga8Calculator12* Aga8Calculator12::Construct(void* storage) noexcept {
 }
 
 void Aga8Calculator12::precompute() {
+    // Every component's ideal-gas Cv rises with the temperature: its floor is its value at the
+    // lowest temperature of the range.
+    for (int i = 0; i < kN; ++i) {
+        componentIdealCvFloor[i] =
+            kGasConstant * (IdealHeatCapacity(i, kAga8LowestTemperature) - 1.0);
+    }
     for (int i = 0; i < kN; ++i) {
         K15[i] = std::pow(Component(i).K, 1.5);
         K25[i] = std::pow(Component(i).K, 2.5);
@@ -283,8 +318,10 @@ void Aga8Calculator12::loadComposition(const double* composition) {
     x[kN2] += fractions[kO2Load] + fractions[kArLoad];
     x[kC6] += fractions[kC7Load] + fractions[kC8Load];
     M = 0.0;
+    idealCvFloor = 0.0;
     for (int i = 0; i < kN; ++i) {
         M += x[i] * Component(i).M;
+        idealCvFloor += x[i] * componentIdealCvFloor[i];
     }
 }
 
@@ -375,17 +412,22 @@ void Aga8Calculator12::termCoefficients() {
             Bcoef[n] -= Cstar[n];
         }
     }
+    for (int n = 0; n < kTerms; ++n) {
+        residualCvWeight[n] = std::fabs(kTermConstants.uOneMinusU[n] * Term(n).a) *
+                              (std::fabs(Bcoef[n]) + std::fabs(coefficientC(n)));
+    }
+    boundTemperature = std::numeric_limits<double>::quiet_NaN();
 }
 
 // D^0 to D^9 and exp(-D^k) for k = 1 to 4 (exp(-D^0) stands for the terms without an
 // exponential: 1).
 struct Aga8Calculator12::DensityPowers {
-    double pow[10];
+    double pow[kDensityPowers];
     double expNeg[5];
     DensityPowers() = default;
     explicit DensityPowers(double D) {
         pow[0] = 1.0;
-        for (int k = 1; k < 10; ++k) {
+        for (int k = 1; k < kDensityPowers; ++k) {
             pow[k] = pow[k - 1] * D;
         }
         expNeg[0] = 1.0;
@@ -405,10 +447,6 @@ void Aga8Calculator12::temperaturePowers(double T) {
     }
     cachedTemperature = T;
     TermPowers(1.0 / T, inverseTemperaturePower);
-    for (int n = 0; n < kTerms; ++n) {
-        heatCapacityWeight[n] =
-            kTermConstants.uOneMinusU[n] * Term(n).a * inverseTemperaturePower[n];
-    }
 }
 
 void Aga8Calculator12::zTerms(double T, DensityPowers& powers) {
@@ -467,15 +505,43 @@ bool Aga8Calculator12::hasSingleRoot(double T) {
     return IsAga8SingleRootIsotherm(T, U, coefficient(kTerm13), coefficient(kTerm35));
 }
 
-// One isotherm of the calculator in reduced density, for FindAga8StablePhase; each evaluation
-// leaves the calculator's latest values at its density.
+// One isotherm of the calculator in reduced density, for FindAga8StablePhase; each exact
+// evaluation leaves the calculator's latest values at its density.
 class Aga8Calculator12::Isotherm {
   public:
-    Isotherm(Aga8Calculator12& calculator, double T) : calculator_(calculator), T_(T) {}
+    Isotherm(Aga8Calculator12& calculator, double T)
+        : calculator_(calculator), T_(T), exponentials_(Aga8ScanExponentialTable()) {
+        calculator_.temperaturePowers(T);
+        sumScanCoefficients();
+    }
 
     double excess(double reducedDensity) const {
         evaluate(reducedDensity);
         return reducedDensity * T_ * (1.0 + calculator_.zMinusOne) - calculator_.reducedPressure;
+    }
+    // The same for the scan's sign checks, from the terms summed per density exponents at this
+    // temperature and, on the grid, the grid's exponentials; the calculator's latest values stay.
+    double scanExcess(double reducedDensity, int gridIndex) const {
+        double pow[kDensityPowers];
+        pow[0] = 1.0;
+        for (int b = 1; b < kDensityPowers; ++b) {
+            pow[b] = pow[b - 1] * reducedDensity;
+        }
+        double z = 0.0;
+        for (int b = 0; b < kDensityPowers; ++b) {
+            z += virialPart_[b] * pow[b];
+        }
+        for (int k = 0; k < kExponentials; ++k) {
+            const double expNeg = k == 0          ? 1.0
+                                  : gridIndex > 0 ? exponentials_.expNeg[gridIndex][k - 1]
+                                                  : std::exp(-pow[k]);
+            double sumOfK = 0.0;
+            for (int b = 0; b < kDensityPowers; ++b) {
+                sumOfK += exponentialPart_[k][b] * (b - k * pow[k]) * pow[b];
+            }
+            z += sumOfK * expNeg;
+        }
+        return reducedDensity * T_ * (1.0 + z) - calculator_.reducedPressure;
     }
     double tolerance() const { return 1e-9 * calculator_.reducedPressure; }
     bool isFluid(double reducedDensity) const {
@@ -488,13 +554,30 @@ class Aga8Calculator12::Isotherm {
     }
 
   private:
+    static constexpr int kExponentials = 5;  // k_n: 0 to 4
+
     void evaluate(double reducedDensity) const {
         calculator_.D = reducedDensity;
         calculator_.zTerms(T_, powers_);
     }
+    // Z - 1 = sum over b of virialPart_[b] D^b + sum over (k, b) of exponentialPart_[k][b]
+    // (b - k D^k) D^b exp(-D^k), as zTerms sums it term by term (c_n is 1 where k_n is not 0).
+    void sumScanCoefficients() {
+        const Aga8Calculator12& c = calculator_;
+        for (int n = 0; n < kTerms; ++n) {
+            const Aga8DetailTerm& t = Term(n);
+            const double A = t.a * c.inverseTemperaturePower[n];
+            const int b = t.b;
+            virialPart_[b] += A * t.b * c.Bcoef[n];
+            exponentialPart_[t.k][b] += A * c.coefficientC(n);
+        }
+    }
 
     Aga8Calculator12& calculator_;
     double T_;
+    const Aga8ScanExponentials& exponentials_;
+    double virialPart_[kDensityPowers] = {};
+    double exponentialPart_[kExponentials][kDensityPowers] = {};
     mutable DensityPowers powers_;
 };
 
@@ -528,7 +611,7 @@ uint8_t Aga8Calculator12::solveDensity(double p, double T, double& Z) {
     // Newton's method does not converge, the stable phase is sought along the isotherm.
     bool fluid = false;
     if (hasSingleRoot(T) && newtonDensity(P, T, powers) != 0) {
-        fluid = IsPositive(D) && isFluidRoot(T, powers);
+        fluid = IsPositive(D) && (isFluidWithinBounds(T, powers) || isFluidRoot(T, powers));
     } else {
         fluid = stablePhase(T, powers);
     }
@@ -575,19 +658,40 @@ void Aga8Calculator12::residualSums(const DensityPowers& powers, const double* i
 }
 
 bool Aga8Calculator12::isFluidRoot(double T, const DensityPowers& powers) const {
-    // The residual cv/R (s2 of residualSums) from the weights of the cached temperature; the terms
-    // with u_n 0 or 1 add nothing to it.
-    double s2 = 0.0;
+    // The residual cv/R; the terms with u_n 0 or 1 add nothing to it.
+    const TermConstants& k = kTermConstants;
+    double residualCv = 0.0;
     for (int n = 0; n < kTerms; ++n) {
-        if (heatCapacityWeight[n] != 0.0) {
-            const Aga8DetailTerm& t = Term(n);
-            s2 += heatCapacityWeight[n] * powers.pow[t.b] *
-                  (Bcoef[n] + coefficientC(n) * powers.expNeg[t.k]);
-        }
+        const Aga8DetailTerm& t = Term(n);
+        residualCv += k.uOneMinusU[n] * t.a * inverseTemperaturePower[n] * powers.pow[t.b] *
+                      (Bcoef[n] + coefficientC(n) * powers.expNeg[t.k]);
     }
-    const Aga8ResidualRoot root{D, 1.0 + derivativeTerm, kGasConstant * s2};
+    const Aga8ResidualRoot root{D, 1.0 + derivativeTerm, kGasConstant * residualCv};
     return IsAga8StableRoot(root,
                             [this, T]() { return kGasConstant * (idealHeatCapacity(T) - 1.0); });
+}
+
+bool Aga8Calculator12::isFluidWithinBounds(double T, const DensityPowers& powers) {
+    if (T != boundTemperature) {
+        // |residual cv/R| as a polynomial in the reduced density (exp(-D^k) <= 1), from the
+        // cached temperature's powers.
+        for (int b = 0; b < kDensityPowers; ++b) {
+            double coefficient = 0.0;
+            for (int listed = b == 0 ? 0 : kTermsByDensityPower.end[b - 1];
+                 listed < kTermsByDensityPower.end[b]; ++listed) {
+                const int n = kTermsByDensityPower.terms[listed];
+                coefficient += residualCvWeight[n] * inverseTemperaturePower[n];
+            }
+            residualCvBound[b] = coefficient;
+        }
+        boundTemperature = T;
+    }
+    double residual = 0.0;
+    for (int b = 0; b < kDensityPowers; ++b) {
+        residual += residualCvBound[b] * powers.pow[b];
+    }
+    return IsAga8FluidWithinBounds(
+        {D, 1.0 + derivativeTerm, kGasConstant * residual, idealCvFloor});
 }
 
 uint8_t Aga8Calculator12::properties(double T, double Z, double reducedDensity, double derivative,
@@ -596,11 +700,15 @@ uint8_t Aga8Calculator12::properties(double T, double Z, double reducedDensity, 
         return 0;
     }
     const double cp0R = idealHeatCapacity(T);
+    // The powers of the latest solve's temperature serve again.
     double inverseTemperature[kTerms];
-    TermPowers(1.0 / T, inverseTemperature);
+    if (T != cachedTemperature) {
+        TermPowers(1.0 / T, inverseTemperature);
+    }
+    const double* powersOfT = T == cachedTemperature ? inverseTemperaturePower : inverseTemperature;
     double s1 = 0.0;
     double s2 = 0.0;
-    residualSums(DensityPowers(reducedDensity), inverseTemperature, s1, s2);
+    residualSums(DensityPowers(reducedDensity), powersOfT, s1, s2);
     const double cvR = cp0R - 1.0 + s2;
     if (!(cvR > 0.0) || !std::isfinite(cvR)) {
         return 0;

@@ -19,7 +19,8 @@ class Aga8Calculator12 {
   public:
     static constexpr int kComponents = 12;
     static constexpr int kLoadedFractions = 16;
-    static constexpr int kCompositionSize = 26;  // GasComposition, mol-%
+    static constexpr int kCompositionSize = 26;                // GasComposition, mol-%
+    static constexpr int kDensityPowers = kAga8DensityPowers;  // D^0 to D^9
 
     // Clears the mixture values and runs precompute. No framework call.
     Aga8Calculator12() noexcept;
@@ -87,8 +88,7 @@ class Aga8Calculator12 {
     // those of D.
     void zTerms(double T, DensityPowers& powers);
     double coefficientC(int n) const;
-    // Fills inverseTemperaturePower with T^-u_n and heatCapacityWeight when T differs from the
-    // cached temperature.
+    // Fills inverseTemperaturePower with T^-u_n when T differs from the cached temperature.
     void temperaturePowers(double T);
     // cp0/R of the loaded composition at T.
     double idealHeatCapacity(double T) const;
@@ -96,9 +96,12 @@ class Aga8Calculator12 {
     // inverseTemperature[n] = T^-u_n: s1 (dP/dT) and s2 (the residual cv/R).
     void residualSums(const DensityPowers& powers, const double* inverseTemperature, double& s1,
                       double& s2) const;
-    // Whether the latest solve's root (D, derivative term, at T) is a fluid's state; powers are
-    // those of D.
+    // Whether the latest solve's root (D, derivative term, at the cached temperature T) is a
+    // fluid's state; powers are those of D.
     bool isFluidRoot(double T, const DensityPowers& powers) const;
+    // IsAga8FluidWithinBounds of the same root, from bounds of its residual cv summed once per
+    // temperature and composition; false leaves it to isFluidRoot.
+    bool isFluidWithinBounds(double T, const DensityPowers& powers);
     // ar / (R T) at the reduced density of `powers` and the cached temperature.
     double reducedHelmholtz(const DensityPowers& powers) const;
     // Whether the isotherm at T has a single root (IsAga8SingleRootIsotherm); caches T's powers.
@@ -133,5 +136,11 @@ class Aga8Calculator12 {
     double zMinusOne;
     double cachedTemperature;
     double inverseTemperaturePower[kAga8Terms];
-    double heatCapacityWeight[kAga8Terms];  // u_n (1 - u_n) a_n T^-u_n at the cached temperature
+
+    // Bounds of a root's values (isFluidWithinBounds).
+    double residualCvWeight[kAga8Terms];  // |u_n (1 - u_n) a_n| (|Bcoef_n| + |C*_n|)
+    double idealCvFloor;                  // ideal-gas Cv at kAga8LowestTemperature, J/(mol K)
+    double componentIdealCvFloor[kComponents];
+    double boundTemperature;                 // temperature of residualCvBound (NaN: none)
+    double residualCvBound[kDensityPowers];  // coefficient of D^b of |residual cv/R|
 };

@@ -94,22 +94,18 @@ void Aga8DensityDerivatives(const Aga8DensityTerms& terms, const Aga8DensityPowe
 }
 
 void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms,
-                         const Aga8DensityPowers& p, Aga8ReducedDerivatives& out) {
+                         const Aga8DensityPowers& p, double Z, Aga8ReducedDerivatives& out) {
     const Aga8SetupTables& t = gAga8Setup;
-    const double D = p.D;
-    double sum1 = 0.0;
     double sum2 = 0.0;
     double sumT2 = 0.0;
     for (int g = 0; g < t.densityGroupCount; ++g) {
-        const int k = t.groupK[g];
-        const double h = p.pow[t.groupB[g]] * p.expK[k];
-        const double kValue = t.groupKValue[g];
-        const double e = t.groupBValue[g] - kValue * p.pow[k];
-        sum1 += terms.group[g] * e * h;
-        sum2 += terms.group[g] * h * (e * e - e - kValue * kValue * p.pow[k]);
+        const double rhoK = p.pow[t.groupK[g]];
+        const double h = p.pow[t.groupB[g]] * p.expK[t.groupK[g]];
+        const double e = t.groupBValue[g] - t.groupKValue[g] * rhoK;
+        sum2 += terms.group[g] * h * (e * e - e - t.groupKSquared[g] * rhoK);
         sumT2 += state.groupT2[g] * h;
     }
-    out.first = terms.B * D - p.rho * terms.sumCt13to18 + sum1;
+    out.first = Z - 1.0;
     out.second = sum2;
-    out.temperatureSecond = state.BT2 * D - p.rho * state.virialT2 + sumT2;
+    out.temperatureSecond = state.BT2 * p.D - p.rho * state.virialT2 + sumT2;
 }

@@ -41,7 +41,13 @@ struct Aga8State {
     double sumCt13to18;
     double groupT2[kAga8Terms];
     double virialT2;
-    double Ct[kAga8Terms];                // C*_n at the stored temperature, n = 13..58
+    uint8_t temperatureSecondReady;  // groupT2, virialT2 and BT2 belong to the stored T
+    // Bounds of a root's values up to kAga8BoundedReducedDensity, as polynomials in rho = K^3 D
+    // (coefficient b of rho^b): |residual Cv| / R and |D^2 d2(ar/RT)/dD2|.
+    double residualCvBound[kAga8DensityPowers];
+    double secondBound[kAga8DensityPowers];
+    double idealCvFloor;    // ideal-gas Cv of the mixture at kAga8LowestTemperature, J/(mol K)
+    double Ct[kAga8Terms];  // C*_n at the stored temperature, n = 13..58
     double composition[kAga8Components];  // composition of the last call as passed (cache key)
     double p;                             // pressure of the last solve, bar (cache key)
     double T;                             // temperature of the last solve, K (cache key)

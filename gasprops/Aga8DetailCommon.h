@@ -13,6 +13,7 @@ inline constexpr int kAga8Components = kAga8ComponentCount;  // 21, AGA8 order
 inline constexpr int kAga8Terms = kAga8DetailTermCount;      // 58 terms of the equation
 inline constexpr int kAga8VirialTerms = 18;                  // terms 1 to 18 carry the B part
 inline constexpr int kAga8HalfPowers = 47;                   // (sqrt x)^k for k = 0 to 46
+inline constexpr int kAga8DensityPowers = 10;                // density exponents b_n: 0 to 9
 
 // Lower end of the DETAIL equation's range of application, K: AGA Report No. 8 quotes its widest
 // range of application as about -130 degC to 400 degC at pressures up to 280 MPa. Below it the
@@ -25,21 +26,36 @@ inline bool IsAga8TemperatureInRange(double T) {
     return T >= kAga8LowestTemperature - 1e-9;
 }
 
-// powers[k] = root^k for k = 0 to 46 by repeated multiplication; with root = sqrt(x) these are
-// the half powers x^(k/2) that the exponents u_n (multiples of 0.5 up to 23) need.
-inline void FillHalfPowers(double root, double (&powers)[kAga8HalfPowers]) {
-    powers[0] = 1.0;
-    for (int k = 1; k < kAga8HalfPowers; ++k) {
-        powers[k] = powers[k - 1] * root;
+// powers[k] = root^k for k = 0 to last (at most kAga8HalfPowers - 1; the rest is left as it
+// is); with root = sqrt(x) these are the half powers x^(k/2) that the exponents u_n (multiples of
+// 0.5 up to 23) need. Four interleaved chains of products by root^4 keep the dependent
+// multiplications few.
+inline void FillHalfPowers(double root, double (&powers)[kAga8HalfPowers], int last) {
+    double power0 = 1.0;
+    double power1 = root;
+    double power2 = root * root;
+    double power3 = power2 * root;
+    const double fourth = power2 * power2;
+    int k = 0;
+    for (; k + 3 <= last; k += 4) {
+        powers[k] = power0;
+        powers[k + 1] = power1;
+        powers[k + 2] = power2;
+        powers[k + 3] = power3;
+        power0 *= fourth;
+        power1 *= fourth;
+        power2 *= fourth;
+        power3 *= fourth;
+    }
+    const double tail[3] = {power0, power1, power2};
+    for (int j = 0; k + j <= last; ++j) {
+        powers[k + j] = tail[j];
     }
 }
 
-// The same values for k = 0 to last only (last below kAga8HalfPowers); the rest is left as it is.
-inline void FillHalfPowers(double root, double (&powers)[kAga8HalfPowers], int last) {
-    powers[0] = 1.0;
-    for (int k = 1; k <= last; ++k) {
-        powers[k] = powers[k - 1] * root;
-    }
+// The same for k = 0 to 46.
+inline void FillHalfPowers(double root, double (&powers)[kAga8HalfPowers]) {
+    FillHalfPowers(root, powers, kAga8HalfPowers - 1);
 }
 
 // A root of the DETAIL equation is a result only where it is a state of a fluid. Below the
@@ -109,6 +125,35 @@ bool IsAga8StableRoot(const Aga8ResidualRoot& root, IdealCv idealCv) {
     }
     const double ideal = idealCv();
     return IsAga8FluidState({root.reducedDensity, root.dPdD, ideal + root.residualCv, ideal});
+}
+
+// A root whose values are only bounded, for the roots that cannot be an artefact: up to the
+// reduced density kAga8BoundedReducedDensity the residual Cv and dP/dD of a root follow from sums
+// over the terms whose bounds a solve forms once per temperature and composition, and where those
+// bounds keep the root inside IsAga8FluidState whatever the values within them, the root is a
+// fluid's state without its exact judgement.
+inline constexpr double kAga8BoundedReducedDensity = 1.0;
+
+// reducedDensity: K^3 D; lowestDPdD: a lower bound of dP/dD (any unit); residualCvBound: a bound
+// of |residual Cv| (J/(mol K)); idealCvFloor: a lower bound of the ideal-gas Cv at every
+// temperature of the range (J/(mol K)).
+struct Aga8BoundedRoot {
+    double reducedDensity;
+    double lowestDPdD;
+    double residualCvBound;
+    double idealCvFloor;
+};
+
+// Whether every root within the bounds is a fluid's state (IsAga8FluidState): its Cv lies within
+// the residual bound of an ideal part of at least the floor, which keeps it above half the ideal
+// part and above kAga8LowestIdealCv and below 1.5 times the ideal part. The bounds are widened by
+// a millionth against their rounding. False says nothing: such a root is judged exactly.
+inline bool IsAga8FluidWithinBounds(const Aga8BoundedRoot& root) {
+    constexpr double kWiden = 1.0 + 1e-6;
+    const double residualCv = kWiden * root.residualCvBound;
+    return root.reducedDensity <= kAga8BoundedReducedDensity && root.lowestDPdD > 1e-6 &&
+           residualCv <= 0.5 * root.idealCvFloor &&
+           root.idealCvFloor - residualCv >= kAga8LowestIdealCv;
 }
 
 // Where an isotherm has a single root. Every isotherm of the equation rises monotonically up to a

@@ -8,7 +8,6 @@
 
 // Index of term 13, the first term with a C*_n coefficient (terms 13 to 18 also have a B part).
 inline constexpr int kAga8FirstCTerm = 12;
-inline constexpr int kAga8DensityPowers = 10;       // density exponents b_n: 0 to 9
 inline constexpr int kAga8DensityExponentials = 5;  // exponents k_n: 0 (none) to 4
 
 // Read-only after Aga8Setup. Pair tables are indexed (i, j); only i <= j is read.
@@ -45,6 +44,18 @@ struct Aga8SetupTables {
     int8_t groupK[kAga8Terms];
     double groupBValue[kAga8Terms];  // groupB and groupK as doubles, for the density functions
     double groupKValue[kAga8Terms];
+    double groupKSquared[kAga8Terms];
+    // Per group, a bound of |e^2 - e - k^2 rho^k| with e = b - k rho^k up to the reduced density
+    // kAga8BoundedReducedDensity: the factor of the group's term in D^2 d2(ar/RT)/dD2.
+    double groupSecondFactorBound[kAga8Terms];
+    // Per component, its ideal-gas Cv at kAga8LowestTemperature, J/(mol K): the lowest it has in
+    // the range, as every component's rises with the temperature.
+    double idealCvFloor[kAga8Components];
+    // The terms 13 to 58 listed group by group, each group's in ascending n: the terms of group g
+    // are termsByGroup[groupTermsEnd[g - 1]] to termsByGroup[groupTermsEnd[g] - 1] (from 0 for
+    // g = 0).
+    int8_t termsByGroup[kAga8Terms];
+    int8_t groupTermsEnd[kAga8Terms];
     // Ideal-gas coefficients, adjusted: n0_1 - ln(d0), n0_3 - 1; theta_4..theta_7 in K.
     double idealN0[kAga8Components][7];
     double idealTheta[kAga8Components][4];
@@ -100,18 +111,28 @@ struct Aga8ReducedDerivatives {
 };
 
 // The three at the density of `powers`, from the grouped terms and the state's weighted
-// temperature terms.
+// temperature terms (Aga8TemperatureSecondTerms); Z is the compressibility equation's value at
+// that density (Aga8ZAtDensity), whose excess over 1 is the first derivative.
 void Aga8RootDerivatives(const Aga8State& state, const Aga8DensityTerms& terms,
-                         const Aga8DensityPowers& powers, Aga8ReducedDerivatives& out);
+                         const Aga8DensityPowers& powers, double Z, Aga8ReducedDerivatives& out);
 
 // Composition-dependent terms of `composition` (21 values, mol-%) into the state (x, M, K3, Bs,
 // Cs). Returns 1 on success, 0 for a negative or non-finite value, a sum outside 80 to 120 mol-%
 // or mixture size/energy parameters that are not positive.
 int Aga8MixTerms(const double* composition, Aga8State& state);
 
-// Temperature terms: (sqrt T)^k when temperatureChanged; Ct and B when either flag is set.
+// Temperature terms: (sqrt T)^k when temperatureChanged; Ct, B and the bounds of a root's values
+// (residualCvBound, secondBound) when either flag is set.
 void Aga8TemperatureTerms(double T, Aga8State& state, bool compositionChanged,
                           bool temperatureChanged);
+
+// The temperature terms weighted by u_n (u_n - 1) (groupT2, virialT2, BT2), formed from the
+// stored temperature terms when the state does not hold them yet.
+void Aga8TemperatureSecondTerms(Aga8State& state);
+
+// Aga8BoundedRoot of a root at the density of `powers` with Z, the compressibility equation's
+// value there, from the state's bounds.
+Aga8BoundedRoot Aga8BoundsAt(const Aga8State& state, const Aga8DensityPowers& powers, double Z);
 
 // Solve mode 0: Z at p (bar) and T (K) from the compressibility equation with a bracketing root
 // search on density. status: iterations used (> 0) on success, <= 0 on failure (Z 1.0). powers
@@ -156,11 +177,11 @@ struct Aga8RootValues {
 Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, const double* tPowNegU,
                                 double idealCv);
 
-// IsAga8FluidState at the density of `powers` (or D, mol/dm3) and the state's temperature T, from
-// its temperature terms (and the same grouped); forms the state's idealCv at T where the decision
-// needs it.
+// IsAga8FluidState at the density of `powers` (with Z, the compressibility equation's value
+// there) or at D (mol/dm3), at the state's temperature T, from its temperature terms (and the
+// same grouped); forms the state's idealCv at T where the decision needs it.
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T,
-                     const Aga8DensityPowers& powers);
+                     const Aga8DensityPowers& powers, double Z);
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D);
 
 // Whether the isotherm at the state's temperature T (K) has a single root

@@ -12,7 +12,7 @@ namespace {
 class DetailIsotherm {
   public:
     DetailIsotherm(Aga8State& state, const Aga8DensityTerms& terms, double T, double P)
-        : state_(state), terms_(terms), T_(T), P_(P) {}
+        : state_(state), terms_(terms), T_(T), P_(P), exponentials_(Aga8ScanExponentialTable()) {}
 
     double excess(double D) const {
         double pressure = 0.0;
@@ -21,6 +21,16 @@ class DetailIsotherm {
         Aga8Pressure(terms_, T_, D, pressure, dPdD, Z);
         return pressure - P_;
     }
+    // The pressure from Z alone, with the grid's exponentials where D is on the grid.
+    double scanExcess(double D, int gridIndex) const {
+        Aga8DensityPowers powers;
+        if (gridIndex > 0) {
+            fillPowersOnGrid(D, gridIndex, powers);
+        } else {
+            Aga8FillPowers(terms_.K3, D, powers);
+        }
+        return D * (kAga8GasConstant * T_) * Aga8ZAtDensity(terms_, powers) - P_;
+    }
     static double tolerance() { return kAga8BracketTolerance * 1000.0; }  // MPa to kPa
     bool isFluid(double D) const { return Aga8IsFluidRoot(state_, terms_, T_, D); }
     double gibbs(double D) const {
@@ -28,10 +38,24 @@ class DetailIsotherm {
     }
 
   private:
+    void fillPowersOnGrid(double D, int gridIndex, Aga8DensityPowers& powers) const {
+        powers.D = D;
+        powers.rho = terms_.K3 * D;
+        powers.pow[0] = 1.0;
+        powers.expK[0] = 1.0;
+        for (int k = 1; k < kAga8DensityPowers; ++k) {
+            powers.pow[k] = powers.pow[k - 1] * powers.rho;
+        }
+        for (int k = 1; k < kAga8DensityExponentials; ++k) {
+            powers.expK[k] = exponentials_.expNeg[gridIndex][k - 1];
+        }
+    }
+
     Aga8State& state_;
     const Aga8DensityTerms& terms_;
     double T_;
     double P_;
+    const Aga8ScanExponentials& exponentials_;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ struct PureSums {
     double Q = 0.0;
     double F = 0.0;
     double M = 0.0;
+    double idealCvFloor = 0.0;  // J/(mol K)
 };
 
 PureSums SumPureComponents(const double* x) {
@@ -37,6 +38,7 @@ PureSums SumPureComponents(const double* x) {
             }
         }
         s.M += x[i] * c.M;
+        s.idealCvFloor += x[i] * gAga8Setup.idealCvFloor[i];
     }
     constexpr int kHydrogen = 7;
     s.F = x[kHydrogen] * x[kHydrogen];
@@ -175,5 +177,6 @@ int Aga8MixTerms(const double* composition, Aga8State& state) {
     state.K3 = std::pow(s.K, 0.6);
     state.U = std::pow(s.U, 0.2);
     state.M = s.M;
+    state.idealCvFloor = s.idealCvFloor;
     return 1;
 }

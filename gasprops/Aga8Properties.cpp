@@ -60,13 +60,15 @@ Aga8RootValues Aga8EvaluateRoot(const Aga8State& state, double T, double D, cons
 }
 
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T, double D) {
-    return Aga8IsFluidRoot(state, terms, T, Aga8PowersAt(terms.K3, D));
+    const Aga8DensityPowers powers = Aga8PowersAt(terms.K3, D);
+    return Aga8IsFluidRoot(state, terms, T, powers, Aga8ZAtDensity(terms, powers));
 }
 
 bool Aga8IsFluidRoot(Aga8State& state, const Aga8DensityTerms& terms, double T,
-                     const Aga8DensityPowers& powers) {
+                     const Aga8DensityPowers& powers, double Z) {
+    Aga8TemperatureSecondTerms(state);
     Aga8ReducedDerivatives d;
-    Aga8RootDerivatives(state, terms, powers, d);
+    Aga8RootDerivatives(state, terms, powers, Z, d);
     const Aga8ResidualRoot root{powers.rho, 1.0 + 2.0 * d.first + d.second,
                                 -kAga8GasConstant * d.temperatureSecond};
     return IsAga8StableRoot(root, [&state, T]() {

@@ -87,6 +87,7 @@ void SetPairVirialTable(Aga8SetupTables& t) {
 
 void SetDensityGroups(Aga8SetupTables& t) {
     t.densityGroupCount = 0;
+    int termCount = 0;
     for (int k = 0; k < kAga8DensityExponentials; ++k) {
         t.groupFirstOfK[k] = t.densityGroupCount;
         for (int b = 0; b < kAga8DensityPowers; ++b) {
@@ -95,6 +96,7 @@ void SetDensityGroups(Aga8SetupTables& t) {
             for (int n = kAga8FirstCTerm; n < kAga8Terms; ++n) {
                 if (kAga8DetailTerms[n].b == b && kAga8DetailTerms[n].k == k) {
                     t.densityGroupOfTerm[n] = static_cast<int8_t>(group);
+                    t.termsByGroup[termCount++] = static_cast<int8_t>(n);
                     used = true;
                 }
             }
@@ -103,6 +105,11 @@ void SetDensityGroups(Aga8SetupTables& t) {
                 t.groupK[group] = static_cast<int8_t>(k);
                 t.groupBValue[group] = b;
                 t.groupKValue[group] = k;
+                t.groupKSquared[group] = k * k;
+                const double rhoK = std::pow(kAga8BoundedReducedDensity, k);
+                const double e = b + k * rhoK;
+                t.groupSecondFactorBound[group] = e * e + e + k * k * rhoK;
+                t.groupTermsEnd[group] = static_cast<int8_t>(termCount);
                 ++t.densityGroupCount;
             }
         }
@@ -125,6 +132,14 @@ void SetIdealGasCoefficients(Aga8SetupTables& t) {
     }
 }
 
+void SetIdealCvFloors(Aga8SetupTables& t) {
+    for (int i = 0; i < kAga8Components; ++i) {
+        double x[kAga8Components] = {};
+        x[i] = 1.0;
+        t.idealCvFloor[i] = Aga8IdealCv(kAga8LowestTemperature, x);
+    }
+}
+
 }  // namespace
 
 void Aga8Setup() {
@@ -133,4 +148,5 @@ void Aga8Setup() {
     SetPairVirialTable(gAga8Setup);
     SetDensityGroups(gAga8Setup);
     SetIdealGasCoefficients(gAga8Setup);
+    SetIdealCvFloors(gAga8Setup);
 }

@@ -55,12 +55,26 @@ double RefineRisingRoot(const Excess& excess, double tolerance, double a, double
 
 }  // namespace aga8stablephase
 
+// exp(-rho^k) for k = 1 to 4 at the reduced densities of the scan's uniform steps,
+// rho = j kAga8ScanReducedStep for j = 0 to kAga8ScanGridPoints - 1, filled on first use: the
+// scan only looks for sign changes of the pressure's excess, which the last bits of these factors
+// do not move, and a found sign change is confirmed with the exact evaluation before it is
+// refined.
+inline constexpr int kAga8ScanGridPoints = 1202;  // up to a reduced density of 6.005
+struct Aga8ScanExponentials {
+    double expNeg[kAga8ScanGridPoints][4];
+};
+const Aga8ScanExponentials& Aga8ScanExponentialTable();
+
 // Of the densities up to Dlimit at which the isotherm rises through the target pressure, the one
 // that `isotherm` judges a fluid's state and whose Gibbs energy is lowest; false when none passes.
 // Isotherm provides, for a density D: excess(D), the pressure minus the target (at D = 0 it is
-// minus the target); tolerance(), the |excess| that counts as a root; isFluid(D); gibbs(D), the
-// molar Gibbs energy over RT up to a constant (Aga8RootGibbs). step: the scan's density step;
-// idealDensity: the ideal gas's density at the target pressure.
+// minus the target); scanExcess(D, j), the same for the scan's sign checks, where j >= 1 is the
+// number of uniform steps that reach D (D = j step up to rounding, its exponentials in row j of
+// Aga8ScanExponentialTable, which `step` in reduced density equals kAga8ScanReducedStep for) and
+// j = 0 marks a density off that grid; tolerance(), the |excess| that counts as a root;
+// isFluid(D); gibbs(D), the molar Gibbs energy over RT up to a constant (Aga8RootGibbs).
+// step: the scan's density step; idealDensity: the ideal gas's density at the target pressure.
 template <typename Isotherm>
 bool FindAga8StablePhase(Isotherm& isotherm, double step, double idealDensity, double Dlimit,
                          double& D) {
@@ -70,26 +84,38 @@ bool FindAga8StablePhase(Isotherm& isotherm, double step, double idealDensity, d
     double a = 0.0;
     double fa = excess(0.0);
     double b = std::fmin(step, kAga8ScanFirstToIdealDensity * idealDensity);
+    int gridIndex = b == step ? 1 : 0;
     while (a < Dlimit) {
         if (b > Dlimit) {
             b = Dlimit;
+            gridIndex = 0;
         }
-        const double fb = excess(b);
+        const double fb = isotherm.scanExcess(b, gridIndex);
         if (fa < 0.0 && fb >= 0.0) {
-            const double root =
-                aga8stablephase::RefineRisingRoot(excess, isotherm.tolerance(), a, fa, b, fb);
-            if (isotherm.isFluid(root)) {
-                const double gibbs = isotherm.gibbs(root);
-                if (!found || gibbs < lowestGibbs) {
-                    found = true;
-                    lowestGibbs = gibbs;
-                    D = root;
+            const double exactA = excess(a);
+            const double exactB = excess(b);
+            if (exactA < 0.0 && exactB >= 0.0) {
+                const double root = aga8stablephase::RefineRisingRoot(excess, isotherm.tolerance(),
+                                                                      a, exactA, b, exactB);
+                if (isotherm.isFluid(root)) {
+                    const double gibbs = isotherm.gibbs(root);
+                    if (!found || gibbs < lowestGibbs) {
+                        found = true;
+                        lowestGibbs = gibbs;
+                        D = root;
+                    }
                 }
             }
         }
         a = b;
         fa = fb;
-        b = b < step ? std::fmin(2.0 * b, step) : b + step;
+        if (b < step) {
+            b = std::fmin(2.0 * b, step);
+            gridIndex = b == step ? 1 : 0;
+        } else {
+            b += step;
+            gridIndex = gridIndex > 0 && gridIndex + 1 < kAga8ScanGridPoints ? gridIndex + 1 : 0;
+        }
     }
     return found;
 }

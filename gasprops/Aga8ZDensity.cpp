@@ -73,34 +73,87 @@ void Aga8TemperatureTerms(double T, Aga8State& state, bool compositionChanged,
     }
     GasTrace(0x10017, TraceFormat());
     state.idealCv = 0.0;
+    state.temperatureSecondReady = 0;
     const Aga8SetupTables& t = gAga8Setup;
+    double residualCvBound[kAga8DensityPowers] = {};
+    double secondBound[kAga8DensityPowers] = {};
+    // Each group's sum stays in a register; its terms are added in ascending n.
+    int listed = 0;
     for (int g = 0; g < t.densityGroupCount; ++g) {
-        state.groupCt[g] = state.groupT2[g] = 0.0;
-    }
-    state.sumCt13to18 = state.virialT2 = 0.0;
-    for (int n = kAga8FirstCTerm; n < kAga8Terms; ++n) {
-        const double Ct = DivideByTPowU(state.Cs[n], state.Tpow, t.twoU[n]);
-        const double weighted2 = Ct * t.temperatureWeight2[n];
-        const int group = t.densityGroupOfTerm[n];
-        state.Ct[n] = Ct;
-        state.groupCt[group] += Ct;
-        state.groupT2[group] += weighted2;
-        if (n < kAga8VirialTerms) {
-            state.sumCt13to18 += Ct;
-            state.virialT2 += weighted2;
+        double groupCt = 0.0;
+        double groupT2Bound = 0.0;
+        for (; listed < t.groupTermsEnd[g]; ++listed) {
+            const int n = t.termsByGroup[listed];
+            const double Ct = DivideByTPowU(state.Cs[n], state.Tpow, t.twoU[n]);
+            state.Ct[n] = Ct;
+            groupCt += Ct;
+            groupT2Bound += std::fabs(Ct * t.temperatureWeight2[n]);
         }
+        state.groupCt[g] = groupCt;
+        residualCvBound[t.groupB[g]] += groupT2Bound;
+        secondBound[t.groupB[g]] += std::fabs(groupCt) * t.groupSecondFactorBound[g];
     }
+    double sumCt13to18 = 0.0;
+    double linearT2Bound = 0.0;
+    for (int n = kAga8FirstCTerm; n < kAga8VirialTerms; ++n) {
+        sumCt13to18 += state.Ct[n];
+        linearT2Bound += std::fabs(state.Ct[n] * t.temperatureWeight2[n]);
+    }
+    state.sumCt13to18 = sumCt13to18;
     double B = 0.0;
-    double BT2 = 0.0;
+    double virialT2Bound = 0.0;
     for (int n = 0; n < kAga8VirialTerms; ++n) {
         if (state.Bs[n] != 0.0) {
             const double term = DivideByTPowU(state.Bs[n], state.Tpow, t.twoU[n]);
             B += term;
-            BT2 += term * t.temperatureWeight2[n];
+            virialT2Bound += std::fabs(term * t.temperatureWeight2[n]);
         }
     }
     state.B = B;
+    // The linear terms B D and -rho sum(Ct, 13 to 18) add to the coefficient of rho^1.
+    residualCvBound[1] += virialT2Bound / state.K3 + linearT2Bound;
+    for (int b = 0; b < kAga8DensityPowers; ++b) {
+        state.residualCvBound[b] = residualCvBound[b];
+        state.secondBound[b] = secondBound[b];
+    }
+}
+
+void Aga8TemperatureSecondTerms(Aga8State& state) {
+    if (state.temperatureSecondReady != 0) {
+        return;
+    }
+    const Aga8SetupTables& t = gAga8Setup;
+    for (int g = 0; g < t.densityGroupCount; ++g) {
+        state.groupT2[g] = 0.0;
+    }
+    state.virialT2 = 0.0;
+    for (int n = kAga8FirstCTerm; n < kAga8Terms; ++n) {
+        const double weighted2 = state.Ct[n] * t.temperatureWeight2[n];
+        state.groupT2[t.densityGroupOfTerm[n]] += weighted2;
+        if (n < kAga8VirialTerms) {
+            state.virialT2 += weighted2;
+        }
+    }
+    double BT2 = 0.0;
+    for (int n = 0; n < kAga8VirialTerms; ++n) {
+        if (state.Bs[n] != 0.0) {
+            BT2 += DivideByTPowU(state.Bs[n], state.Tpow, t.twoU[n]) * t.temperatureWeight2[n];
+        }
+    }
     state.BT2 = BT2;
+    state.temperatureSecondReady = 1;
+}
+
+Aga8BoundedRoot Aga8BoundsAt(const Aga8State& state, const Aga8DensityPowers& powers, double Z) {
+    double residualCv = 0.0;
+    double second = 0.0;
+    for (int b = 0; b < kAga8DensityPowers; ++b) {
+        residualCv += state.residualCvBound[b] * powers.pow[b];
+        second += state.secondBound[b] * powers.pow[b];
+    }
+    // dP/dD / RT = 1 + 2 D d(ar/RT)/dD + D^2 d2(ar/RT)/dD2, the first being Z - 1.
+    return {powers.rho, 1.0 + 2.0 * (Z - 1.0) - second, kAga8GasConstant * residualCv,
+            state.idealCvFloor};
 }
 
 uint8_t Aga8FinishResult(Aga8State& state, uint8_t failed, double* zOut) {
@@ -159,7 +212,8 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     bool fluid = false;
     Aga8DensityPowers powers;
     if (Aga8HasSingleRoot(state, T) && SolveSingleRoot(state, terms, p, T, solveMode, powers)) {
-        fluid = Aga8IsFluidRoot(state, terms, T, powers);
+        fluid = IsAga8FluidWithinBounds(Aga8BoundsAt(state, powers, state.Z)) ||
+                Aga8IsFluidRoot(state, terms, T, powers, state.Z);
     } else {
         fluid = Aga8StablePhaseRoot(state, terms, p, T, state.D, state.Z);
     }
