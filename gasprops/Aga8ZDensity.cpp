@@ -187,11 +187,11 @@ uint8_t Aga8ZDensity(Aga8State& state, double p, double T, const double* composi
     const bool pressureChanged = p != state.p;
     const bool temperatureChanged = T != state.T;
     const bool modeChanged = solveMode != state.solveMode;
-    Aga8TemperatureTerms(T, state, compositionChanged, temperatureChanged);
     if (!compositionChanged && !pressureChanged && !temperatureChanged && !modeChanged &&
         state.hasResult != 0) {
         return Aga8FinishResult(state, state.failed, zOut);
     }
+    Aga8TemperatureTerms(T, state, compositionChanged, temperatureChanged);
     GasTrace(0x10057, TraceFormat());
     state.hasResult = 1;
     state.compositionChanged = 0;
