@@ -122,13 +122,14 @@ double IdealHeatCapacity(int i, double T) {
 
 // Per-term constants of the equation in the form the evaluation uses them.
 struct TermConstants {
-    int twoU[kTerms];           // 2 u_n: index into the half-power tables
-    double b[kTerms];           // b_n
-    double bb1[kTerms];         // b_n (b_n + 1)
-    double ck[kTerms];          // c_n k_n
-    double ckk[kTerms];         // c_n k_n^2
-    double oneMinusU[kTerms];   // 1 - u_n
-    double uOneMinusU[kTerms];  // u_n (1 - u_n)
+    int twoU[kTerms];                // 2 u_n: index into the half-power tables
+    double b[kTerms];                // b_n
+    double bb1[kTerms];              // b_n (b_n + 1)
+    double ck[kTerms];               // c_n k_n
+    double ckk[kTerms];              // c_n k_n^2
+    double oneMinusU[kTerms];        // 1 - u_n
+    double uOneMinusU[kTerms];       // u_n (1 - u_n)
+    double residualCvScale[kTerms];  // |u_n (1 - u_n) a_n|
 };
 
 constexpr TermConstants MakeTermConstants() {
@@ -142,6 +143,8 @@ constexpr TermConstants MakeTermConstants() {
         c.ckk[n] = t.c * t.k * t.k;
         c.oneMinusU[n] = 1.0 - t.u;
         c.uOneMinusU[n] = t.u * (1.0 - t.u);
+        const double scale = c.uOneMinusU[n] * t.a;
+        c.residualCvScale[n] = scale < 0.0 ? -scale : scale;
     }
     return c;
 }
@@ -229,7 +232,6 @@ Aga8Calculator12::Aga8Calculator12() noexcept
       zMinusOne(0.0),
       cachedTemperature(std::numeric_limits<double>::quiet_NaN()),
       inverseTemperaturePower{},
-      residualCvWeight{},
       idealCvFloor(0.0),
       componentIdealCvFloor{},
       boundTemperature(std::numeric_limits<double>::quiet_NaN()),
@@ -411,10 +413,6 @@ void Aga8Calculator12::termCoefficients() {
         if (n >= kFirstDensityTerm) {
             Bcoef[n] -= Cstar[n];
         }
-    }
-    for (int n = 0; n < kTerms; ++n) {
-        residualCvWeight[n] = std::fabs(kTermConstants.uOneMinusU[n] * Term(n).a) *
-                              (std::fabs(Bcoef[n]) + std::fabs(coefficientC(n)));
     }
     boundTemperature = std::numeric_limits<double>::quiet_NaN();
 }
@@ -680,7 +678,8 @@ bool Aga8Calculator12::isFluidWithinBounds(double T, const DensityPowers& powers
             for (int listed = b == 0 ? 0 : kTermsByDensityPower.end[b - 1];
                  listed < kTermsByDensityPower.end[b]; ++listed) {
                 const int n = kTermsByDensityPower.terms[listed];
-                coefficient += residualCvWeight[n] * inverseTemperaturePower[n];
+                coefficient += kTermConstants.residualCvScale[n] * inverseTemperaturePower[n] *
+                               (std::fabs(Bcoef[n]) + std::fabs(coefficientC(n)));
             }
             residualCvBound[b] = coefficient;
         }

@@ -138,8 +138,7 @@ class Aga8Calculator12 {
     double inverseTemperaturePower[kAga8Terms];
 
     // Bounds of a root's values (isFluidWithinBounds).
-    double residualCvWeight[kAga8Terms];  // |u_n (1 - u_n) a_n| (|Bcoef_n| + |C*_n|)
-    double idealCvFloor;                  // ideal-gas Cv at kAga8LowestTemperature, J/(mol K)
+    double idealCvFloor;  // ideal-gas Cv at kAga8LowestTemperature, J/(mol K)
     double componentIdealCvFloor[kComponents];
     double boundTemperature;                 // temperature of residualCvBound (NaN: none)
     double residualCvBound[kDensityPowers];  // coefficient of D^b of |residual cv/R|
