@@ -114,6 +114,25 @@ void followRunProcessor() {
     sched_setaffinity(0, sizeof(set), &set);
 }
 
+// Puts the calling thread, once, under the system's batch policy (SCHED_BATCH) where it runs under
+// the normal one: a thread it wakes no longer takes the processor from it at once. The kernel's
+// tasks take turns, and a task that wakes another mostly still holds the kernel's mutex and
+// blocks itself soon after; on a shared processor a woken task that took the processor at once
+// would only block on that mutex and hand it back, three switches of the processor in place of
+// one. The thread keeps its share of the processor; a woken thread waits at most until the waker
+// blocks or its time slice ends. A refusal by the system only costs speed.
+void takeTurnsWithoutPreemption() {
+    thread_local bool chosen = false;
+    if (chosen) {
+        return;
+    }
+    chosen = true;
+    if (sched_getscheduler(0) == SCHED_OTHER) {
+        const sched_param parameter{};
+        sched_setscheduler(0, SCHED_BATCH, &parameter);
+    }
+}
+
 // Leave for one thread to spin (Kernel::spinUntilChanged) while it is held: at most
 // spinnersFor(the usable processors) threads spin at once.
 class SpinSlot {
@@ -204,6 +223,7 @@ bool reportFault(TaskRecord& task) {
 }
 
 void runTaskThread(std::shared_ptr<TaskRecord> task) {
+    takeTurnsWithoutPreemption();
     followRunProcessor();
     tlsKernelTask = task.get();
     Error code = Success;
@@ -230,6 +250,7 @@ TaskRecord* kernelTaskOfThisThread() {
 }
 
 TaskRecord& Kernel::currentTask() {
+    takeTurnsWithoutPreemption();
     followRunProcessor();
     if (tlsKernelTask != nullptr) {
         return *tlsKernelTask;

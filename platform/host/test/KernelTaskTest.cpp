@@ -1,9 +1,12 @@
 // Tasks: creation and start, names, identification words, halting, ending, faults, quiescence
 // and the reset that ends every task.
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "KernelTestFixture.h"
 
@@ -51,6 +54,32 @@ TEST_F(KernelTaskTest, ACreatedTaskRunsOnlyOnceStartedAndKnowsItself) {
     EXPECT_EQ(info.state, host::TaskState::Ended);
     EXPECT_EQ(RunTask(task), TaskHasEnded);
     EXPECT_EQ(HaltTask(task), TaskHasEnded);
+}
+
+// Runs `body` on a new thread under the normal policy, whatever the test's threads run under.
+template <typename Body>
+void onNormalThread(Body body) {
+    std::thread([&body] {
+        const sched_param parameter{};
+        ASSERT_EQ(sched_setscheduler(0, SCHED_OTHER, &parameter), 0);
+        body();
+    }).join();
+}
+
+TEST_F(KernelTaskTest, TasksAndTheThreadsThatCallTheKernelTakeTurnsUnderTheBatchPolicy) {
+    std::atomic<int> taskPolicy{-1};
+    // Started by a thread under the normal policy, whose threads inherit it.
+    onNormalThread([&taskPolicy] {
+        host::spawnTask("Policy", [&taskPolicy] { taskPolicy = sched_getscheduler(0); });
+    });
+    host::waitForQuiescence();
+    EXPECT_EQ(taskPolicy.load(), SCHED_BATCH);
+    int callerPolicy = -1;
+    onNormalThread([&callerPolicy] {
+        CurrentTask();
+        callerPolicy = sched_getscheduler(0);
+    });
+    EXPECT_EQ(callerPolicy, SCHED_BATCH);
 }
 
 TEST_F(KernelTaskTest, CreateTaskChecksItsArguments) {
