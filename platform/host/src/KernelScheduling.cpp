@@ -167,7 +167,7 @@ thread_local SpinBudget tlsSpinBudget;
 
 // Looks, without sleeping, for `counter` to move on from `seen` for at most `spin`; whether it
 // moved.
-bool spinFor(const std::atomic<uint64_t>& counter, uint64_t seen, std::chrono::nanoseconds spin) {
+bool spinFor(const std::atomic<uint32_t>& counter, uint32_t seen, std::chrono::nanoseconds spin) {
     const auto giveUp = std::chrono::steady_clock::now() + spin;
     for (unsigned round = 0;; ++round) {
         if (counter.load(std::memory_order_acquire) != seen) {
@@ -373,21 +373,25 @@ void Kernel::markRunnable(TaskRecord& task) {
 void Kernel::wake(TaskRecord& task) {
     if (task.blocked || task.parked) {
         markRunnable(task);
-        task.wakeCount.fetch_add(1, std::memory_order_release);
-        task.wakeup.notify_all();
+        task.wakeup.raise();
     }
 }
 
 void Kernel::waitForWake(Lock& lock, TaskRecord& self) {
-    const uint64_t seen = self.wakeCount.load(std::memory_order_relaxed);
-    if (!spinUntilChanged(lock, self.wakeCount, seen) &&
-        self.wakeCount.load(std::memory_order_relaxed) == seen) {
-        self.wakeup.wait(lock);
+    const uint32_t seen = self.wakeup.count();
+    if (!spinUntilChanged(lock, self.wakeup.counter(), seen) && self.wakeup.count() == seen) {
+        awaitSignal(lock, self.wakeup, seen);
     }
     followRunProcessor();
 }
 
-bool Kernel::spinUntilChanged(Lock& lock, const std::atomic<uint64_t>& counter, uint64_t seen) {
+void Kernel::awaitSignal(Lock& lock, WakeSignal& signal, uint32_t seen) {
+    lock.unlock();
+    signal.await(seen);
+    lock.lock();
+}
+
+bool Kernel::spinUntilChanged(Lock& lock, const std::atomic<uint32_t>& counter, uint32_t seen) {
     const std::chrono::nanoseconds spin = tlsSpinBudget.next();
     std::optional<SpinSlot> slot;
     if (spin > std::chrono::nanoseconds::zero()) {
@@ -410,8 +414,7 @@ bool Kernel::spinUntilChanged(Lock& lock, const std::atomic<uint64_t>& counter, 
 }
 
 void Kernel::notifyQuietWaiters() {
-    quietSignals_.fetch_add(1, std::memory_order_release);
-    quiet_.notify_all();
+    quiet_.raise();
 }
 
 Error Kernel::block(Lock& lock, TaskRecord& self, Waiter& waiter, WaitQueue* queue,
@@ -540,10 +543,10 @@ void Kernel::endAllTasks(Lock& lock) {
         auto& task = static_cast<TaskRecord&>(*object);
         unwindTurn_ = &task;
         wake(task);
-        quiet_.wait(lock, [&task] { return task.phase == TaskPhase::Ended; });
+        waitForQuiet(lock, [&task] { return task.phase == TaskPhase::Ended; });
     }
     unwindTurn_ = nullptr;
-    quiet_.wait(lock, [&] { return liveThreads_ == 0; });
+    waitForQuiet(lock, [&] { return liveThreads_ == 0; });
 }
 
 }  // namespace kernel
