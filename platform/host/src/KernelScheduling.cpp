@@ -115,19 +115,18 @@ void followRunProcessor() {
 }
 
 // Puts the calling thread, once, under the system's batch policy (SCHED_BATCH) where it runs under
-// the normal one: a thread it wakes no longer takes the processor from it at once. The kernel's
-// tasks take turns, and a task that wakes another mostly still holds the kernel's mutex and
-// blocks itself soon after; on a shared processor a woken task that took the processor at once
-// would only block on that mutex and hand it back, three switches of the processor in place of
-// one. The thread keeps its share of the processor; a woken thread waits at most until the waker
-// blocks or its time slice ends. A refusal by the system only costs speed.
+// the normal one and takesTurnsWithoutPreemption says so: a thread it wakes no longer takes the
+// processor from it at once, which on a shared processor saves two switches of the processor at
+// a hand-off. The thread keeps its share of the processor; a woken thread waits at most until
+// the waker blocks or its time slice ends. A refusal by the system only costs speed.
 void takeTurnsWithoutPreemption() {
     thread_local bool chosen = false;
     if (chosen) {
         return;
     }
     chosen = true;
-    if (sched_getscheduler(0) == SCHED_OTHER) {
+    if (takesTurnsWithoutPreemption(usableProcessorCount()) &&
+        sched_getscheduler(0) == SCHED_OTHER) {
         const sched_param parameter{};
         sched_setscheduler(0, SCHED_BATCH, &parameter);
     }
