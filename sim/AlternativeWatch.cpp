@@ -17,29 +17,41 @@ std::string atCycle(size_t cycleStep) {
 
 }  // namespace
 
-std::string unselectedAlternative(const host::HostTree& tree, const std::string& path) {
+std::vector<ChoiceOnPath> choicesAbove(const host::HostTree& tree, const std::string& path) {
+    std::vector<ChoiceOnPath> choices;
     size_t dot = path.find('.');
     if (dot == std::string::npos) {
-        return "";
+        return choices;
     }
     // Each prefix of `path` ending before a dot, then the node one component further.
     FbDoNode node = tree.find(path.substr(0, dot));
     while (dot != std::string::npos) {
         const size_t next = path.find('.', dot + 1);
         const FbDoNode below = tree.find(path.substr(0, next));
-        if (FbDo_NodeKind(node) == kFbDoChoice) {
-            const FbDoNode selected =
-                FbDo_GetChoiceNode(node, FbDo_SelectedChoice(node) & kSelectionMask);
-            if (below != nullptr && below != selected) {
-                return sim::quoted(nameOf(below)) + ", an alternative the choice " +
-                       sim::quoted(nameOf(node)) + " does not select (it selects " +
-                       (selected != nullptr ? sim::quoted(nameOf(selected)) : "none") + ")";
-            }
+        if (FbDo_NodeKind(node) == kFbDoChoice && below != nullptr) {
+            choices.push_back(ChoiceOnPath{node, below});
         }
         node = below;
         dot = next;
     }
+    return choices;
+}
+
+std::string unselectedAlternative(const std::vector<ChoiceOnPath>& choices) {
+    for (const ChoiceOnPath& on : choices) {
+        const FbDoNode selected =
+            FbDo_GetChoiceNode(on.choice, FbDo_SelectedChoice(on.choice) & kSelectionMask);
+        if (on.alternative != selected) {
+            return sim::quoted(nameOf(on.alternative)) + ", an alternative the choice " +
+                   sim::quoted(nameOf(on.choice)) + " does not select (it selects " +
+                   (selected != nullptr ? sim::quoted(nameOf(selected)) : "none") + ")";
+        }
+    }
     return "";
+}
+
+std::string unselectedAlternative(const host::HostTree& tree, const std::string& path) {
+    return unselectedAlternative(choicesAbove(tree, path));
 }
 
 void AlternativeWatch::watch(size_t step, const std::string& path) {
@@ -54,8 +66,16 @@ void AlternativeWatch::watch(size_t step, const std::string& path) {
 
 void AlternativeWatch::afterCycle(size_t cycleStep, const host::HostTree& tree,
                                   RunWarnings& warnings) {
-    for (const std::string& path : myOutputs) {
-        const std::string where = unselectedAlternative(tree, path);
+    if (&tree != myOutputsTree) {
+        myOutputChoices.clear();
+        for (const std::string& path : myOutputs) {
+            myOutputChoices.push_back(choicesAbove(tree, path));
+        }
+        myOutputsTree = &tree;
+    }
+    for (size_t output = 0; output < myOutputs.size(); ++output) {
+        const std::string& path = myOutputs[output];
+        const std::string where = unselectedAlternative(myOutputChoices[output]);
         if (where.empty()) {
             continue;
         }

@@ -13,9 +13,21 @@
 
 namespace sim {
 
-// "" when every choice above the node `path` of `tree` selects the alternative the node lies
-// in; else, for the outermost choice that does not: `"<alternative>", an alternative the choice
-// "<choice>" does not select (it selects "<selected>")`, names quoted (quoted()).
+// A choice above a node, and its alternative the node lies in.
+struct ChoiceOnPath {
+    FbDoNode choice;
+    FbDoNode alternative;
+};
+
+// The choices above the node `path` of `tree`, the outermost first. They stay the same for the
+// tree's life: only what a choice selects changes.
+std::vector<ChoiceOnPath> choicesAbove(const host::HostTree& tree, const std::string& path);
+
+// "" when each of `choices` (choicesAbove) selects the alternative the node lies in; else, for
+// the outermost one that does not: `"<alternative>", an alternative the choice "<choice>" does
+// not select (it selects "<selected>")`, names quoted (quoted()).
+std::string unselectedAlternative(const std::vector<ChoiceOnPath>& choices);
+// unselectedAlternative of the choices above the node `path` of `tree`.
 std::string unselectedAlternative(const host::HostTree& tree, const std::string& path);
 
 class AlternativeWatch {
@@ -29,8 +41,12 @@ class AlternativeWatch {
     // output and each watched setting whose node lies in an unselected alternative of `tree`,
     // keyed by the node and its use. The watched settings are forgotten afterwards.
     void afterCycle(size_t cycleStep, const host::HostTree& tree, RunWarnings& warnings);
-    // Forgets the watched settings (a life ends).
-    void clear() { mySettings.clear(); }
+    // Forgets the watched settings, and the tree whose choices above the outputs it kept (a life
+    // ends).
+    void clear() {
+        mySettings.clear();
+        myOutputsTree = nullptr;
+    }
 
   private:
     struct Setting {
@@ -38,6 +54,10 @@ class AlternativeWatch {
         std::string path;
     };
     const std::vector<std::string>& myOutputs;
+    // The choices above each output (in the order of myOutputs) in the tree myOutputsTree, found
+    // at its first cycle.
+    const host::HostTree* myOutputsTree = nullptr;
+    std::vector<std::vector<ChoiceOnPath>> myOutputChoices;
     std::vector<Setting> mySettings;
 };
 

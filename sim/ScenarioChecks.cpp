@@ -1,10 +1,9 @@
 #include "ScenarioChecks.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iomanip>
-#include <sstream>
 #include <stdexcept>
 
 #include "EscapedText.h"
@@ -255,16 +254,26 @@ CheckResult checkNoTrace(uint32_t level, const std::vector<host::TraceRecord>& w
                        actual, written.empty()};
 }
 
-std::string formatValue(double value, int digits) {
+void appendValue(std::string& out, double value, int digits) {
     if (std::isnan(value)) {
-        return "NaN";
+        out += "NaN";
+        return;
     }
     if (std::isinf(value)) {
-        return value > 0 ? "Infinity" : "-Infinity";
+        out += value > 0 ? "Infinity" : "-Infinity";
+        return;
     }
-    std::ostringstream text;
-    text << std::setprecision(digits) << value;
-    return text.str();
+    // As a stream writes it with setprecision(digits) (printf's %.*g), without its locale.
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::general, digits);
+    out.append(text, end.ptr);
+}
+
+std::string formatValue(double value, int digits) {
+    std::string text;
+    appendValue(text, value, digits);
+    return text;
 }
 
 std::string formatExactValue(double value) {
@@ -278,13 +287,19 @@ std::string formatExactValue(double value) {
     return text;
 }
 
+void appendStatus(std::string& out, uint32_t status) {
+    char text[16] = "0x";
+    const std::to_chars_result end = std::to_chars(text + 2, text + sizeof(text), status, 16);
+    out.append(text, end.ptr);
+}
+
 std::string formatStatus(uint32_t status) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%x", status);
+    std::string text;
+    appendStatus(text, status);
     return text;
 }
 
-std::string describeStatus(uint32_t status) {
+void appendStatusDescription(std::string& out, uint32_t status) {
     static const char* const kFlagNames[12] = {"OOU",    "INIT",    "NOT_AVAIL", "OOS",
                                                "HIDDEN", "NOT_ACK", "LOCKED",    "OOO",
                                                "OLL",    "OUL",     "OOC",       "TEST"};
@@ -295,18 +310,27 @@ std::string describeStatus(uint32_t status) {
     };
     static const Field kFields[4] = {
         {"SET", 16, 0x3}, {"OVR", 18, 0x3}, {"NEW", 20, 0x7}, {"LOP", 24, 0x7}};
-    std::string text = formatStatus(status);
+    appendStatus(out, status);
     for (uint32_t bit = 0; bit < 12; ++bit) {
         if ((status & (1u << bit)) != 0) {
-            text += std::string(" ") + kFlagNames[bit];
+            out += ' ';
+            out += kFlagNames[bit];
         }
     }
     for (const Field& field : kFields) {
         const uint32_t value = (status >> field.shift) & field.mask;
         if (value != 0) {
-            text += std::string(" ") + field.name + ":" + std::to_string(value);
+            out += ' ';
+            out += field.name;
+            out += ':';
+            out += static_cast<char>('0' + value);  // a field holds at most 7
         }
     }
+}
+
+std::string describeStatus(uint32_t status) {
+    std::string text;
+    appendStatusDescription(text, status);
     return text;
 }
 
@@ -322,19 +346,20 @@ std::string hexText(const std::vector<uint8_t>& bytes) {
 
 OutputValue readOutput(const std::string& path) {
     host::HostTree* tree = host::addressSpaceTree();
-    if (tree == nullptr || tree->find(path) == nullptr) {
+    const FbDoNode node = tree != nullptr ? tree->find(path) : nullptr;
+    if (node == nullptr) {
         return OutputValue{};
     }
     try {
-        const uint32_t status = tree->status(path);
-        const FbDoNodeKind kind = tree->kind(path);
+        const uint32_t status = tree->status(node);
+        const FbDoNodeKind kind = tree->kind(node);
         if (kind == kFbDoInteger) {
-            return OutputValue{static_cast<double>(tree->integerValue(path)), status, true};
+            return OutputValue{static_cast<double>(tree->integerValue(node)), status, true};
         }
         if (isWordKind(kind)) {
-            return OutputValue{static_cast<double>(tree->wordValue(path)), status, true};
+            return OutputValue{static_cast<double>(tree->wordValue(node)), status, true};
         }
-        return OutputValue{tree->doubleValue(path), status, true};
+        return OutputValue{tree->doubleValue(node), status, true};
     } catch (const std::exception&) {
         return OutputValue{};
     }

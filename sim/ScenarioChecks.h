@@ -67,13 +67,19 @@ CheckResult checkNoTrace(uint32_t level, const std::vector<host::TraceRecord>& w
 constexpr int kValueDigits = 9;  // significant digits of a value in the report
 // `digits` significant digits; "NaN", "Infinity", "-Infinity".
 std::string formatValue(double value, int digits = kValueDigits);
+// Appends formatValue(value, digits) to `out`, taking no room beyond the text's.
+void appendValue(std::string& out, double value, int digits = kValueDigits);
 // The value with kValueDigits significant digits, or more (up to 17) as it takes to read back
 // as the same double: two different values never read alike.
 std::string formatExactValue(double value);
 std::string formatStatus(uint32_t status);  // "0x..."
+// Appends formatStatus(status) to `out`.
+void appendStatus(std::string& out, uint32_t status);
 // The status word as the report shows it: its hexadecimal value, then the names of its set
 // flags (bits 0-11) and its non-zero fields (SET, OVR, NEW, LOP): "0x401 OOU OOC".
 std::string describeStatus(uint32_t status);
+// Appends describeStatus(status) to `out`.
+void appendStatusDescription(std::string& out, uint32_t status);
 std::string hexText(const std::vector<uint8_t>& bytes);
 
 }  // namespace sim

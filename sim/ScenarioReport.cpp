@@ -1,11 +1,12 @@
 #include "ScenarioReport.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iomanip>
 #include <ostream>
 #include <sstream>
 
+#include "CellLine.h"
 #include "LineFlusher.h"
 #include "ScenarioFields.h"
 #include "SysManProtocol.h"
@@ -18,11 +19,20 @@ namespace {
 // The code the program sends once its command loop runs.
 constexpr uint32_t kCodeLoopStarted = 1;
 
+// Appends seconds with `decimals` decimals to `out`, as a stream writes them with std::fixed
+// (printf's %.*f), without its locale.
+void appendSeconds(std::string& out, double value, int decimals) {
+    char text[400];  // the largest double's 309 digits, its sign and its decimals
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, decimals);
+    out.append(text, end.ptr);
+}
+
 // Seconds with `decimals` decimals.
 std::string formatSeconds(double value, int decimals) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(decimals) << value;
-    return text.str();
+    std::string text;
+    appendSeconds(text, value, decimals);
+    return text;
 }
 
 // The event's text; merged armings add their count and the time of the last. The aligned table
@@ -75,17 +85,11 @@ std::string csvField(const std::string& text) {
     return field + "\"";
 }
 
-// One row of cells: CSV, or left-aligned columns.
-void printCells(const std::vector<std::string>& cells, std::ostream& out, bool csv) {
-    constexpr int kColumnWidth = 12;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (csv) {
-            out << (i > 0 ? "," : "") << printable(cells[i]);
-        } else {
-            out << std::left << std::setw(kColumnWidth) << printable(cells[i]) << ' ';
-        }
-    }
-    out << '\n';
+// Appends `number` in decimal to `out`.
+void appendNumber(std::string& out, size_t number) {
+    char text[24];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof(text), number);
+    out.append(text, end.ptr);
 }
 
 }  // namespace
@@ -146,6 +150,7 @@ ReportWriter::ReportWriter(const Scenario& scenario, std::ostream& out, bool csv
       myStop(stop),
       myCsv(csv),
       myFullHandshake(handshake || csv),
+      myRowLine(csv),
       myRows(std::make_unique<Spool>()),
       myDisplaySent(std::make_unique<Spool>()),
       myChecks(std::make_unique<Spool>()),
@@ -375,18 +380,30 @@ void ReportWriter::release(std::vector<Event>& held) {
 }
 
 void ReportWriter::row(const CycleRow& row) {
-    std::vector<std::string> cells{std::to_string(row.step), formatSeconds(row.time, 3),
-                                   row.command};
+    CellLine& line = myRowLine;
+    line.clear();
+    line.cellOf([&row](std::string& out) { appendNumber(out, row.step); });
+    line.cellOf([&row](std::string& out) { appendSeconds(out, row.time, 3); });
+    line.cell(row.command);
     for (const OutputValue& output : row.outputs) {
-        cells.push_back(output.found ? formatValue(output.value) : "-");
-        cells.push_back(!output.found ? "-"
-                        : myCsv       ? formatStatus(output.status)
-                                      : describeStatus(output.status));
+        if (!output.found) {
+            line.cell("-");
+            line.cell("-");
+            continue;
+        }
+        line.cellOf([&output](std::string& out) { appendValue(out, output.value); });
+        line.cellOf([this, &output](std::string& out) {
+            if (myCsv) {
+                appendStatus(out, output.status);
+            } else {
+                appendStatusDescription(out, output.status);
+            }
+        });
     }
     if (!myCsv) {
-        cells.push_back(escaped(row.comment));
+        line.cell(escaped(row.comment));
     }
-    printCells(cells, myRows->line(), myCsv);
+    myRows->line() << line.end();
 }
 
 void ReportWriter::check(const CheckResult& check) {
@@ -417,18 +434,18 @@ void ReportWriter::finish(const RunResult& summary) {
     release(myStartUp);
     release(myHeld);
     release(myShutdown);
-    std::vector<std::string> header{"step", "time", "command"};
+    CellLine header(myCsv);
+    for (const char* name : {"step", "time", "command"}) {
+        header.cell(name);
+    }
     for (const std::string& path : myScenario.outputs) {
-        header.push_back(path);
-        header.push_back(path + ".status");
+        header.cell(path);
+        header.cell(path + ".status");
     }
     if (!myCsv) {
-        header.push_back("comment");  // what the step exercises
+        header.cell("comment");  // what the step exercises
     }
-    std::ostringstream head;
-    head << '\n';
-    printCells(header, head, myCsv);
-    printLine(head.str());
+    printLine('\n' + header.end());
     const auto print = [this](const std::string& lines) { printLine(lines); };
     myRows->copyTo(print);
     if (myDisplaySent->lines > 0) {

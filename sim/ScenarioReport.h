@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CellLine.h"
 #include "ScenarioRunner.h"
 
 namespace sim {
@@ -91,6 +92,7 @@ class ReportWriter : public RunRecorder {
     const std::atomic<int>* myStop;
     bool myCsv;
     bool myFullHandshake;
+    CellLine myRowLine;         // the row being printed, its room kept for the next
     std::vector<Event> myHeld;  // a trigger command and its TriggerProcessed, until TriggerDone
     // The states a normal start-up answers in order: 0, 1, the scenario's start-up, 12.
     std::vector<uint32_t> myStartUpStates;

@@ -467,7 +467,12 @@ class Run {
             sent = myManager->sendCommand(command.code, command.argument, command.cycleData);
         }
         if (sent && command.isCycle()) {
-            CycleRow row{number, seconds(host::currentTime()), command.name, {}, comment};
+            CycleRow& row = myRow;  // its room kept from cycle to cycle
+            row.step = number;
+            row.time = seconds(host::currentTime());
+            row.command = command.name;
+            row.comment = comment;
+            row.outputs.clear();
             for (const std::string& path : myScenario.outputs) {
                 row.outputs.push_back(readOutput(path));
             }
@@ -570,6 +575,7 @@ class Run {
     OverwriteWatch myOverwrites;      // what the steps set, until the next cycle
     AlternativeWatch myAlternatives;  // likewise, and the outputs
     RunWarnings myWarnings;           // handed to the recorder at the end of the run
+    CycleRow myRow{};                 // the row of the last cycle
 };
 
 // Keeps every record of the run, for RunResult.

@@ -130,6 +130,25 @@ TEST(RunWarningsTest, NamesInAnUnselectedAlternativeAreWarnedOfAtTheirCycles) {
                   "\"Demo.Unit.Metric.Inner.A\"); the program does not read it"}));
 }
 
+// The choices above the outputs are those of each life's own tree: a life on a fresh tree,
+// whose choice selects as its model does again, is warned of by that tree's selection.
+TEST(RunWarningsTest, ALifeOnAFreshTreeIsWarnedOfByItsOwnChoices) {
+    const sim::RunResult result =
+        runOnTree(R"(["Demo.Unit.Metric.Scale", "Demo.Unit.Imperial.Factor"])",
+                  R"({ "set": { "Demo.Unit": { "choice": 0 } }, "command": "cycle" },
+           { "command": "restart", "freshTree": true },
+           { "command": "cycle" })");
+    EXPECT_EQ(result.exitCode(), sim::kExitPassed);
+    EXPECT_EQ(result.warnings,
+              (std::vector<std::string>{
+                  "output \"Demo.Unit.Imperial.Factor\" at the cycle of step 1: it lies in "
+                  "\"Demo.Unit.Imperial\", an alternative the choice \"Demo.Unit\" does not "
+                  "select (it selects \"Demo.Unit.Metric\"); the program does not write it",
+                  "output \"Demo.Unit.Metric.Scale\" at the cycle of step 3: it lies in "
+                  "\"Demo.Unit.Metric\", an alternative the choice \"Demo.Unit\" does not "
+                  "select (it selects \"Demo.Unit.Imperial\"); the program does not write it"}));
+}
+
 // A choice selects by the low 15 bits of its selection word; the bits above do not count.
 TEST(RunWarningsTest, AChoiceSelectsByTheLow15BitsOfItsWord) {
     const std::unique_ptr<host::HostTree> tree = host::HostTree::fromJson(kTree);

@@ -19,6 +19,7 @@
 #include "HostKernel.h"
 #include "Kernel.h"
 #include "KernelQueue.h"
+#include "WakeSignal.h"
 
 namespace host {
 namespace kernel {
@@ -91,8 +92,7 @@ struct TaskRecord : KernelObject {
     bool unwinding = false;  // its code is unwinding to end it (read by its own thread only)
     bool timedOut = false;
     Error exitCode = Success;
-    std::condition_variable wakeup;
-    std::atomic<uint64_t> wakeCount{0};  // raised by every wake, under the kernel's mutex
+    WakeSignal wakeup;  // raised by every wake, under the kernel's mutex
 
     Object primaryHandle = nullptr;  // createTask's handle, also CurrentTask's
     bool primaryClosed = false;      // closed by its holder while the task still ran
@@ -273,10 +273,9 @@ class Kernel {
             markBlocked(*self);
         }
         while (!ready()) {
-            const uint64_t seen = quietSignals_.load(std::memory_order_relaxed);
-            if (!spinUntilChanged(lock, quietSignals_, seen) &&
-                quietSignals_.load(std::memory_order_relaxed) == seen) {
-                quiet_.wait(lock);
+            const uint32_t seen = quiet_.count();
+            if (!spinUntilChanged(lock, quiet_.counter(), seen) && quiet_.count() == seen) {
+                awaitSignal(lock, quiet_, seen);
             }
         }
         if (self != nullptr) {
@@ -363,7 +362,18 @@ class Kernel {
     // reply). Whether and how long a thread spins is WaitSpinning.h's (never with fewer than
     // three usable processors, shorter after spins that saw no wake-up); a thread that does not
     // spin only looks once, keeping the mutex.
-    bool spinUntilChanged(Lock& lock, const std::atomic<uint64_t>& counter, uint64_t seen);
+    bool spinUntilChanged(Lock& lock, const std::atomic<uint32_t>& counter, uint32_t seen);
+    // Lets go of the kernel's mutex, sleeps until `signal` moves on from `seen` (read under the
+    // mutex) and takes the mutex again.
+    static void awaitSignal(Lock& lock, WakeSignal& signal, uint32_t seen);
+    // Waits under `lock` until `ready`, looked at again whenever the quiet signal is raised
+    // (endAllTasks: a task ended).
+    template <class Predicate>
+    void waitForQuiet(Lock& lock, Predicate ready) {
+        while (!ready()) {
+            awaitSignal(lock, quiet_, quiet_.count());
+        }
+    }
     // Notifies the waiters of waitAsBlocked (quiescence, the end of an advance).
     void notifyQuietWaiters();
     void realTimeLoop();
@@ -385,9 +395,8 @@ class Kernel {
     bool advanceDriving_ = false;       // a driven advance still has timers to look at
     int64_t advanceTarget_ = 0;         // the time it ends at (ns)
     int liveThreads_ = 0;               // kernel-created tasks whose thread has not ended
-    std::condition_variable quiet_;
-    std::atomic<uint64_t> quietSignals_{0};  // notifications of quiet_
-    bool advancing_ = false;                 // an advanceTime runs
+    WakeSignal quiet_;        // raised when the tasks became quiet and when an advance ended
+    bool advancing_ = false;  // an advanceTime runs
     TaskFaultHandler faultHandler_;
     struct Timer {
         int64_t due;

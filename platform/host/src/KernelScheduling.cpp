@@ -114,6 +114,24 @@ void followRunProcessor() {
     sched_setaffinity(0, sizeof(set), &set);
 }
 
+// Puts the calling thread, once, under the system's batch policy (SCHED_BATCH) where it runs under
+// the normal one and takesTurnsWithoutPreemption says so: a thread it wakes no longer takes the
+// processor from it at once, which on a shared processor saves two switches of the processor at
+// a hand-off. The thread keeps its share of the processor; a woken thread waits at most until
+// the waker blocks or its time slice ends. A refusal by the system only costs speed.
+void takeTurnsWithoutPreemption() {
+    thread_local bool chosen = false;
+    if (chosen) {
+        return;
+    }
+    chosen = true;
+    if (takesTurnsWithoutPreemption(usableProcessorCount()) &&
+        sched_getscheduler(0) == SCHED_OTHER) {
+        const sched_param parameter{};
+        sched_setscheduler(0, SCHED_BATCH, &parameter);
+    }
+}
+
 // Leave for one thread to spin (Kernel::spinUntilChanged) while it is held: at most
 // spinnersFor(the usable processors) threads spin at once.
 class SpinSlot {
@@ -148,7 +166,7 @@ thread_local SpinBudget tlsSpinBudget;
 
 // Looks, without sleeping, for `counter` to move on from `seen` for at most `spin`; whether it
 // moved.
-bool spinFor(const std::atomic<uint64_t>& counter, uint64_t seen, std::chrono::nanoseconds spin) {
+bool spinFor(const std::atomic<uint32_t>& counter, uint32_t seen, std::chrono::nanoseconds spin) {
     const auto giveUp = std::chrono::steady_clock::now() + spin;
     for (unsigned round = 0;; ++round) {
         if (counter.load(std::memory_order_acquire) != seen) {
@@ -204,6 +222,7 @@ bool reportFault(TaskRecord& task) {
 }
 
 void runTaskThread(std::shared_ptr<TaskRecord> task) {
+    takeTurnsWithoutPreemption();
     followRunProcessor();
     tlsKernelTask = task.get();
     Error code = Success;
@@ -230,6 +249,7 @@ TaskRecord* kernelTaskOfThisThread() {
 }
 
 TaskRecord& Kernel::currentTask() {
+    takeTurnsWithoutPreemption();
     followRunProcessor();
     if (tlsKernelTask != nullptr) {
         return *tlsKernelTask;
@@ -352,21 +372,25 @@ void Kernel::markRunnable(TaskRecord& task) {
 void Kernel::wake(TaskRecord& task) {
     if (task.blocked || task.parked) {
         markRunnable(task);
-        task.wakeCount.fetch_add(1, std::memory_order_release);
-        task.wakeup.notify_all();
+        task.wakeup.raise();
     }
 }
 
 void Kernel::waitForWake(Lock& lock, TaskRecord& self) {
-    const uint64_t seen = self.wakeCount.load(std::memory_order_relaxed);
-    if (!spinUntilChanged(lock, self.wakeCount, seen) &&
-        self.wakeCount.load(std::memory_order_relaxed) == seen) {
-        self.wakeup.wait(lock);
+    const uint32_t seen = self.wakeup.count();
+    if (!spinUntilChanged(lock, self.wakeup.counter(), seen) && self.wakeup.count() == seen) {
+        awaitSignal(lock, self.wakeup, seen);
     }
     followRunProcessor();
 }
 
-bool Kernel::spinUntilChanged(Lock& lock, const std::atomic<uint64_t>& counter, uint64_t seen) {
+void Kernel::awaitSignal(Lock& lock, WakeSignal& signal, uint32_t seen) {
+    lock.unlock();
+    signal.await(seen);
+    lock.lock();
+}
+
+bool Kernel::spinUntilChanged(Lock& lock, const std::atomic<uint32_t>& counter, uint32_t seen) {
     const std::chrono::nanoseconds spin = tlsSpinBudget.next();
     std::optional<SpinSlot> slot;
     if (spin > std::chrono::nanoseconds::zero()) {
@@ -389,8 +413,7 @@ bool Kernel::spinUntilChanged(Lock& lock, const std::atomic<uint64_t>& counter, 
 }
 
 void Kernel::notifyQuietWaiters() {
-    quietSignals_.fetch_add(1, std::memory_order_release);
-    quiet_.notify_all();
+    quiet_.raise();
 }
 
 Error Kernel::block(Lock& lock, TaskRecord& self, Waiter& waiter, WaitQueue* queue,
@@ -519,10 +542,10 @@ void Kernel::endAllTasks(Lock& lock) {
         auto& task = static_cast<TaskRecord&>(*object);
         unwindTurn_ = &task;
         wake(task);
-        quiet_.wait(lock, [&task] { return task.phase == TaskPhase::Ended; });
+        waitForQuiet(lock, [&task] { return task.phase == TaskPhase::Ended; });
     }
     unwindTurn_ = nullptr;
-    quiet_.wait(lock, [&] { return liveThreads_ == 0; });
+    waitForQuiet(lock, [&] { return liveThreads_ == 0; });
 }
 
 }  // namespace kernel

@@ -37,6 +37,17 @@ constexpr int spinnersFor(int processors) {
     return processors < kLeastProcessorsToSpin ? 0 : processors - 1;
 }
 
+// Whether the threads of the kernel's tasks, and the threads that call the kernel, run under the
+// system's batch policy, where a thread they wake does not take the processor from them at once:
+// where they share a processor, with fewer usable processors than spinning takes. There a task
+// that wakes another mostly still holds the kernel's mutex and blocks itself soon after, and a
+// woken task that took the processor at once would only block on that mutex and hand it back.
+// With more processors a woken task runs beside its waker, and the policy would only keep it
+// from a processor that a thread of another process holds.
+constexpr bool takesTurnsWithoutPreemption(int processors) {
+    return processors < kLeastProcessorsToSpin;
+}
+
 // Whether the threads of the kernel's tasks, and the threads that call the kernel, are kept on
 // one of the `processors` usable processors: where there is more than one but too few to spin.
 // Which one, so that runs on one machine keep apart, is SharedProcessor.h's.

@@ -1,11 +1,18 @@
 // Tasks: creation and start, names, identification words, halting, ending, faults, quiescence
 // and the reset that ends every task.
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "KernelTestFixture.h"
+#include "WaitSpinning.h"
 
 using namespace std::chrono_literals;
 
@@ -51,6 +58,81 @@ TEST_F(KernelTaskTest, ACreatedTaskRunsOnlyOnceStartedAndKnowsItself) {
     EXPECT_EQ(info.state, host::TaskState::Ended);
     EXPECT_EQ(RunTask(task), TaskHasEnded);
     EXPECT_EQ(HaltTask(task), TaskHasEnded);
+}
+
+// Runs `body` on a new thread under the normal policy, whatever the test's threads run under.
+template <typename Body>
+void onNormalThread(Body body) {
+    std::thread([&body] {
+        const sched_param parameter{};
+        ASSERT_EQ(sched_setscheduler(0, SCHED_OTHER, &parameter), 0);
+        body();
+    }).join();
+}
+
+// The processors the test program could run on as it started (the kernel's calls of an earlier
+// test may keep the main thread on one since), and the first of them.
+cpu_set_t usableAtStart() {
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    sched_getaffinity(0, sizeof(usable), &usable);
+    return usable;
+}
+const cpu_set_t kUsableAtStart = usableAtStart();
+
+// Set in the environment of the test program that the policy test starts on one processor.
+constexpr char kOnOneProcessor[] = "KERNEL_TASK_TEST_ON_ONE_PROCESSOR";
+
+// Runs this test program on the first usable processor alone, with `filter`; its exit status.
+int runOnOneProcessor(const char* filter) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (CPU_ISSET(processor, &kUsableAtStart)) {
+                CPU_SET(processor, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof(one), &one);
+        ::setenv(kOnOneProcessor, "1", 1);
+        const std::string filterOption = std::string("--gtest_filter=") + filter;
+        char program[] = "/proc/self/exe";
+        char* arguments[] = {program, const_cast<char*>(filterOption.c_str()), nullptr};
+        ::execv(program, arguments);
+        ::_exit(127);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Tasks and the threads that call the kernel run under the batch policy with one or two usable
+// processors, under the normal one with more; the test runs itself on one processor as well.
+TEST_F(KernelTaskTest, TasksAndTheThreadsThatCallTheKernelTakeTurnsUnderTheBatchPolicy) {
+    const int processors = CPU_COUNT(&kUsableAtStart);
+    const int expected =
+        host::kernel::takesTurnsWithoutPreemption(processors) ? SCHED_BATCH : SCHED_OTHER;
+    std::atomic<int> taskPolicy{-1};
+    // Started by a thread under the normal policy, whose threads inherit it.
+    onNormalThread([&taskPolicy] {
+        host::spawnTask("Policy", [&taskPolicy] { taskPolicy = sched_getscheduler(0); });
+    });
+    host::waitForQuiescence();
+    EXPECT_EQ(taskPolicy.load(), expected) << processors << " processors";
+    int callerPolicy = -1;
+    onNormalThread([&callerPolicy] {
+        CurrentTask();
+        callerPolicy = sched_getscheduler(0);
+    });
+    EXPECT_EQ(callerPolicy, expected) << processors << " processors";
+    if (processors > 1 && std::getenv(kOnOneProcessor) == nullptr) {
+        EXPECT_EQ(
+            runOnOneProcessor("KernelTaskTest."
+                              "TasksAndTheThreadsThatCallTheKernelTakeTurnsUnderTheBatchPolicy"),
+            0);
+    }
 }
 
 TEST_F(KernelTaskTest, CreateTaskChecksItsArguments) {

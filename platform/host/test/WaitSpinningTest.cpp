@@ -15,17 +15,24 @@ using host::kernel::SpinBudget;
 using std::chrono::nanoseconds;
 
 // No thread spins with fewer than three processors; with two, the threads share one processor
-// instead.
+// instead; with one or two they take turns without a wake-up taking the waker's processor.
 TEST(WaitSpinningTest, SpinnersAndSharedProcessorByTheNumberOfProcessors) {
     struct Case {
         int processors;
         int spinners;
         bool oneProcessor;
+        bool withoutPreemption;
     };
-    const Case cases[] = {{1, 0, false}, {2, 0, true}, {3, 2, false}, {4, 3, false}, {8, 7, false}};
+    const Case cases[] = {{1, 0, false, true},
+                          {2, 0, true, true},
+                          {3, 2, false, false},
+                          {4, 3, false, false},
+                          {8, 7, false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(host::kernel::spinnersFor(c.processors), c.spinners) << c.processors;
         EXPECT_EQ(host::kernel::keepsThreadsOnOneProcessor(c.processors), c.oneProcessor)
+            << c.processors;
+        EXPECT_EQ(host::kernel::takesTurnsWithoutPreemption(c.processors), c.withoutPreemption)
             << c.processors;
     }
 }
