@@ -20,6 +20,15 @@
 
 namespace {
 
+// What "at once" allows for the nearest names of a 100,000-byte name: a search that grew with the
+// square of the name's length would take minutes. A sanitizer build runs several times slower,
+// and its suite runs on every processor at once.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kQuickSeconds = 3.0;
+#else
+constexpr double kQuickSeconds = 0.5;
+#endif
+
 // A tree with a node of each kind, an unnamed structure (called "2" in names), a choice, and
 // imports: connected, connected through another, cut loose, and connected to one cut loose;
 // imports cut loose of each value kind, and one connected to a bool.
@@ -420,7 +429,7 @@ TEST(ParameterValidatorTest, UnknownNamesAreEchoedInOnePrintableLine) {
                                 }),
                   0);
         EXPECT_LT(message.size(), 400u);
-        EXPECT_LT(took.count(), 0.5) << "the nearest names of a long name";
+        EXPECT_LT(took.count(), kQuickSeconds) << "the nearest names of a long name";
     }
 }
 
@@ -439,7 +448,7 @@ TEST(ParameterNamesTest, TheNearestNamesOfAVeryLongNameAreQuick) {
         const auto begin = std::chrono::steady_clock::now();
         const std::vector<std::string> offered = sim::nearestNames(wanted, names);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        EXPECT_LT(took.count(), 0.5);
+        EXPECT_LT(took.count(), kQuickSeconds);
         EXPECT_LE(offered.size(), 3u);
     }
 }
