@@ -34,6 +34,19 @@ void Aga8FillPowers(double K3, double D, Aga8DensityPowers& p) {
     }
 }
 
+void Aga8FillPowers(double K3, double D, const double* expNeg1to4, Aga8DensityPowers& p) {
+    p.D = D;
+    p.rho = K3 * D;
+    p.pow[0] = 1.0;
+    p.expK[0] = 1.0;
+    for (int k = 1; k < kMaxB; ++k) {
+        p.pow[k] = p.pow[k - 1] * p.rho;
+    }
+    for (int k = 1; k < kMaxK; ++k) {
+        p.expK[k] = expNeg1to4[k - 1];
+    }
+}
+
 void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms) {
     terms.B = state.B;
     terms.K3 = state.K3;

@@ -84,6 +84,9 @@ struct Aga8DensityPowers {
 Aga8DensityPowers Aga8PowersAt(double K3, double D);
 // The same into `powers`, in place.
 void Aga8FillPowers(double K3, double D, Aga8DensityPowers& powers);
+// The same with exp(-rho^k), k = 1 to 4, taken from `expNeg1to4` (the scan's table at D's grid
+// point) rather than computed.
+void Aga8FillPowers(double K3, double D, const double* expNeg1to4, Aga8DensityPowers& powers);
 
 // The state's grouped temperature terms (B, K3, groupCt, sumCt13to18) for the density functions.
 void Aga8DensityTermsOf(const Aga8State& state, Aga8DensityTerms& terms);

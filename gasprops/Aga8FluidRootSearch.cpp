@@ -25,7 +25,7 @@ class DetailIsotherm {
     double scanExcess(double D, int gridIndex) const {
         Aga8DensityPowers powers;
         if (gridIndex > 0) {
-            fillPowersOnGrid(D, gridIndex, powers);
+            Aga8FillPowers(terms_.K3, D, exponentials_.expNeg[gridIndex], powers);
         } else {
             Aga8FillPowers(terms_.K3, D, powers);
         }
@@ -38,19 +38,6 @@ class DetailIsotherm {
     }
 
   private:
-    void fillPowersOnGrid(double D, int gridIndex, Aga8DensityPowers& powers) const {
-        powers.D = D;
-        powers.rho = terms_.K3 * D;
-        powers.pow[0] = 1.0;
-        powers.expK[0] = 1.0;
-        for (int k = 1; k < kAga8DensityPowers; ++k) {
-            powers.pow[k] = powers.pow[k - 1] * powers.rho;
-        }
-        for (int k = 1; k < kAga8DensityExponentials; ++k) {
-            powers.expK[k] = exponentials_.expNeg[gridIndex][k - 1];
-        }
-    }
-
     Aga8State& state_;
     const Aga8DensityTerms& terms_;
     double T_;
