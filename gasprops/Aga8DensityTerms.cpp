@@ -11,6 +11,17 @@ namespace {
 constexpr int kMaxB = kAga8DensityPowers;        // rho^0 to rho^9
 constexpr int kMaxK = kAga8DensityExponentials;  // exp(-rho^1) to exp(-rho^4)
 
+// D, rho = K3 D, rho^0 to rho^9 and exp(-rho^0) = 1 into `p`.
+void FillPowersOfDensity(double K3, double D, Aga8DensityPowers& p) {
+    p.D = D;
+    p.rho = K3 * D;
+    p.pow[0] = 1.0;
+    p.expK[0] = 1.0;
+    for (int k = 1; k < kMaxB; ++k) {
+        p.pow[k] = p.pow[k - 1] * p.rho;
+    }
+}
+
 }  // namespace
 
 Aga8DensityPowers Aga8PowersAt(double K3, double D) {
@@ -20,28 +31,14 @@ Aga8DensityPowers Aga8PowersAt(double K3, double D) {
 }
 
 void Aga8FillPowers(double K3, double D, Aga8DensityPowers& p) {
-    p.D = D;
-    p.rho = K3 * D;
-    // The exponentials need the first four powers only: they start before the higher powers.
-    p.pow[0] = 1.0;
-    p.expK[0] = 1.0;
+    FillPowersOfDensity(K3, D, p);
     for (int k = 1; k < kMaxK; ++k) {
-        p.pow[k] = p.pow[k - 1] * p.rho;
         p.expK[k] = std::exp(-p.pow[k]);
-    }
-    for (int k = kMaxK; k < kMaxB; ++k) {
-        p.pow[k] = p.pow[k - 1] * p.rho;
     }
 }
 
 void Aga8FillPowers(double K3, double D, const double* expNeg1to4, Aga8DensityPowers& p) {
-    p.D = D;
-    p.rho = K3 * D;
-    p.pow[0] = 1.0;
-    p.expK[0] = 1.0;
-    for (int k = 1; k < kMaxB; ++k) {
-        p.pow[k] = p.pow[k - 1] * p.rho;
-    }
+    FillPowersOfDensity(K3, D, p);
     for (int k = 1; k < kMaxK; ++k) {
         p.expK[k] = expNeg1to4[k - 1];
     }
